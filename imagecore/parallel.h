@@ -1,0 +1,40 @@
+#pragma once
+// The one place where pixel loops are spread over threads. Every operation
+// hands it a body; the split is the static schedule, so each thread gets one
+// contiguous block and results never depend on the thread count.
+
+#include <cstddef>
+#include <omp.h>
+
+namespace imagecore {
+
+// Calls body(first, last) once per thread with that thread's block of the
+// items 0 .. n-1: with T threads, the first n mod T threads take n / T + 1
+// items, the others n / T. Threads with an empty block are not called.
+template <class Body>
+void parallel_blocks(std::size_t n, const Body& body) {
+  if (n == 0) return;
+#pragma omp parallel
+  {
+    const std::size_t threads = static_cast<std::size_t>(omp_get_num_threads());
+    const std::size_t t = static_cast<std::size_t>(omp_get_thread_num());
+    std::size_t q = n / threads;
+    std::size_t r = n % threads;
+    if (t < r) {
+      ++q;
+      r = 0;
+    }
+    const std::size_t first = q * t + r;
+    if (q > 0) body(first, first + q);
+  }
+}
+
+// Calls body(i) for every item i in 0 .. n-1, split as parallel_blocks does.
+template <class Body>
+void parallel_for(std::size_t n, const Body& body) {
+  parallel_blocks(n, [&body](std::size_t first, std::size_t last) {
+    for (std::size_t i = first; i < last; ++i) body(i);
+  });
+}
+
+}  // namespace imagecore

@@ -1,0 +1,47 @@
+#include "imagecore/parallel.h"
+
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct ThreadCount {
+  explicit ThreadCount(int n) : saved(omp_get_max_threads()) { omp_set_num_threads(n); }
+  ~ThreadCount() { omp_set_num_threads(saved); }
+  int saved;
+};
+
+TEST(ParallelBlocks, StaticScheduleGivesTheFirstThreadsOneMoreItem) {
+  ThreadCount threads(3);
+  using Block = std::pair<std::size_t, std::size_t>;
+  std::vector<Block> blocks(3, {0, 0});
+  imagecore::parallel_blocks(10, [&](std::size_t first, std::size_t last) {
+    blocks[omp_get_thread_num()] = {first, last};
+  });
+  EXPECT_EQ(blocks[0], Block(0, 4));
+  EXPECT_EQ(blocks[1], Block(4, 7));
+  EXPECT_EQ(blocks[2], Block(7, 10));
+}
+
+TEST(ParallelBlocks, FewerItemsThanThreadsLeavesTheRestIdle) {
+  ThreadCount threads(7);
+  std::vector<int> calls(7, 0);
+  std::vector<int> seen(2, 0);
+  imagecore::parallel_for(2, [&](std::size_t i) {
+    ++calls[omp_get_thread_num()];
+    ++seen[i];
+  });
+  EXPECT_EQ(calls, (std::vector<int>{1, 1, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(seen, (std::vector<int>{1, 1}));
+}
+
+TEST(ParallelBlocks, NoItemsRunsNothing) {
+  int calls = 0;
+  imagecore::parallel_blocks(0, [&](std::size_t, std::size_t) { ++calls; });
+  EXPECT_EQ(calls, 0);
+}
+
+}  // namespace

@@ -1,0 +1,152 @@
+// The engine against a slow, literal reading of the resampling rules: one
+// filter call per tap and pixel, no tables shared between pixels, no
+// vectors. Small odd sizes, every filter, both depths, one and several
+// threads.
+
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <cmath>
+#include <memory>
+#include <ostream>
+#include <vector>
+
+#include "resize/resize_engine.h"
+#include "tests/support/test_images.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct Span {
+  int first, last;
+  std::vector<double> w;
+};
+
+Span reference_span(const GenericFilter& f, unsigned n, unsigned m, unsigned u) {
+  const double scale = double(n) / double(m);
+  double w = f.width, factor = 1.0;
+  if (scale < 1) {
+    w = w / scale;
+    factor = scale;
+  }
+  const int window = int(2 * std::ceil(w) + 1);
+  const double centre = u * (1.0 / scale) + (0.5 / scale - 0.5);
+  double lo = std::floor(centre - w), hi = std::ceil(centre + w);
+  if (lo < 0) lo = 0;
+  if (hi > m - 1.0) hi = m - 1.0;
+  Span s{int(lo), int(hi), {}};
+  if (s.last - s.first >= window) s.first += 1;
+  double sum = 0;
+  for (int l = s.first; l <= s.last; ++l) {
+    s.w.push_back(factor * f.filter((centre - l) * factor));
+    sum += s.w.back();
+  }
+  if (sum != 1.0 && sum > 0) {
+    const double r = 1.0 / sum;
+    for (double& x : s.w) x *= r;
+    while (s.last > s.first && s.w[s.last - s.first] == 0.0) --s.last;
+  }
+  return s;
+}
+
+std::uint8_t reference_byte(double v) {
+  const int t = int(v + 0.5);
+  return std::uint8_t(t > 255 ? 255 : t < 0 ? 0 : t);
+}
+
+// Resamples `count` lines of `m` samples to `n` samples; sample i of line j
+// lives at offset j * line_step + i * sample_step.
+Bytes reference_pass(const GenericFilter& f, const Bytes& src, unsigned m, unsigned n,
+                     unsigned count, int d, bool horizontal) {
+  const unsigned out_w = horizontal ? n : count, in_w = horizontal ? m : count;
+  Bytes out(std::size_t(n) * count * d);
+  for (unsigned j = 0; j < count; ++j)
+    for (unsigned i = 0; i < n; ++i) {
+      const Span s = reference_span(f, n, m, i);
+      for (int c = 0; c < d; ++c) {
+        double v = 0;
+        for (int k = 0; k <= s.last - s.first; ++k) {
+          const std::size_t at = horizontal ? (std::size_t(j) * in_w + s.first + k) * d + c
+                                            : (std::size_t(s.first + k) * in_w + j) * d + c;
+          v += src[at] * s.w[k];
+        }
+        const std::size_t to = horizontal ? (std::size_t(j) * out_w + i) * d + c
+                                          : (std::size_t(i) * out_w + j) * d + c;
+        out[to] = reference_byte(v);
+      }
+    }
+  return out;
+}
+
+Bytes reference_scale(const GenericFilter& f, const Bytes& src, unsigned sw, unsigned sh, int d,
+                      unsigned W, unsigned H) {
+  if (W == sw && H == sh) return src;
+  if (W > sw) {
+    Bytes t = H != sh ? reference_pass(f, src, sh, H, sw, d, false) : src;
+    return reference_pass(f, t, sw, W, H, d, true);
+  }
+  if (W < sw) {
+    Bytes t = reference_pass(f, src, sw, W, sh, d, true);
+    return H != sh ? reference_pass(f, t, sh, H, W, d, false) : t;
+  }
+  return reference_pass(f, src, sh, H, sw, d, false);
+}
+
+struct Case {
+  int filter;
+  int depth;
+  unsigned sw, sh, W, H;
+  int threads;
+};
+
+std::ostream& operator<<(std::ostream& os, const Case& c) {
+  return os << "filter " << c.filter << " depth " << c.depth << " " << c.sw << "x" << c.sh
+            << " -> " << c.W << "x" << c.H << " on " << c.threads << " threads";
+}
+
+std::unique_ptr<GenericFilter> filter_number(int n) {
+  switch (n) {
+    case 0: return std::make_unique<BoxFilter>();
+    case 1: return std::make_unique<BilinearFilter>();
+    case 2: return std::make_unique<BicubicFilter>();
+    case 3: return std::make_unique<Lanczos3Filter>();
+    default: return std::make_unique<BSplineFilter>();
+  }
+}
+
+class EngineAgainstReference : public ::testing::TestWithParam<Case> {};
+
+TEST_P(EngineAgainstReference, SameBytes) {
+  const Case c = GetParam();
+  const int saved = omp_get_max_threads();
+  omp_set_num_threads(c.threads);
+  testing_support::ImageHolder src(testing_support::make_noise(c.sw, c.sh, c.depth, c.sw * 31 + c.sh));
+  auto f = filter_number(c.filter);
+  ResizeEngine engine(f.get());
+  testing_support::ImageHolder out(engine.scale(src.get(), c.W, c.H));
+  omp_set_num_threads(saved);
+  ASSERT_TRUE(out);
+  ASSERT_EQ(out->w(), int(c.W));
+  ASSERT_EQ(out->h(), int(c.H));
+  ASSERT_EQ(out->d(), c.depth);
+  const Bytes expected =
+      reference_scale(*f, testing_support::bytes_of(src.get()), c.sw, c.sh, c.depth, c.W, c.H);
+  EXPECT_EQ(testing_support::bytes_of(out.get()), expected);
+}
+
+std::vector<Case> all_cases() {
+  const unsigned sizes[][4] = {{7, 5, 3, 2},  {7, 5, 17, 11}, {7, 5, 3, 11}, {7, 5, 17, 2},
+                               {7, 5, 7, 9},  {7, 5, 13, 5},  {1, 1, 5, 3},  {13, 1, 4, 1},
+                               {1, 13, 1, 4}, {31, 9, 1, 1},  {9, 31, 23, 3}};
+  std::vector<Case> cases;
+  for (int filter = 0; filter < 5; ++filter)
+    for (int depth : {3, 4})
+      for (const auto& s : sizes)
+        for (int threads : {1, 3}) cases.push_back({filter, depth, s[0], s[1], s[2], s[3], threads});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(AllFilters, EngineAgainstReference, ::testing::ValuesIn(all_cases()));
+
+}  // namespace

@@ -1,0 +1,40 @@
+#include "tests/support/test_images.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace testing_support {
+
+Fl_RGB_Image* make_image(int w, int h, int d, const std::vector<std::uint8_t>& bytes) {
+  auto* array = new unsigned char[bytes.size() ? bytes.size() : 1];
+  std::copy(bytes.begin(), bytes.end(), array);
+  return new Fl_RGB_Image(array, w, h, d, 0);
+}
+
+Fl_RGB_Image* make_uniform(int w, int h, int d, std::initializer_list<int> channels) {
+  std::vector<std::uint8_t> bytes(std::size_t(w) * h * d);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = std::uint8_t(channels.begin()[i % d]);
+  return make_image(w, h, d, bytes);
+}
+
+Fl_RGB_Image* make_noise(int w, int h, int d, std::uint32_t seed) {
+  std::vector<std::uint8_t> bytes(std::size_t(w) * h * d);
+  std::uint32_t s = seed * 2654435761u + 1;
+  for (auto& b : bytes) {
+    s = s * 1664525u + 1013904223u;
+    b = std::uint8_t(s >> 24);
+  }
+  return make_image(w, h, d, bytes);
+}
+
+std::vector<std::uint8_t> bytes_of(const Fl_RGB_Image* image) {
+  const auto* p = reinterpret_cast<const std::uint8_t*>(image->data()[0]);
+  return std::vector<std::uint8_t>(p, p + std::size_t(image->w()) * image->h() * image->d());
+}
+
+int at(const Fl_RGB_Image* image, int x, int y, int c) {
+  const auto* p = reinterpret_cast<const std::uint8_t*>(image->data()[0]);
+  return p[(std::size_t(y) * image->w() + x) * image->d() + c];
+}
+
+}  // namespace testing_support

@@ -1,0 +1,42 @@
+#pragma once
+// Small helpers for building and inspecting images in tests.
+
+#include <FL/Fl_RGB_Image.H>
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+#include "rgbtools/rgbtools.h"
+
+namespace testing_support {
+
+// Owns an image for the length of a test and discards it afterwards.
+struct ImageHolder {
+  explicit ImageHolder(Fl_RGB_Image* image = nullptr) : img(image) {}
+  ~ImageHolder() { rgbtools::discard_image(img); }
+  ImageHolder(const ImageHolder&) = delete;
+  ImageHolder& operator=(const ImageHolder&) = delete;
+  Fl_RGB_Image* get() const { return img; }
+  Fl_RGB_Image* operator->() const { return img; }
+  explicit operator bool() const { return img != nullptr; }
+  Fl_RGB_Image* img;
+};
+
+// A new image (not owning its array, like the toolkit's own) holding `bytes`.
+Fl_RGB_Image* make_image(int w, int h, int d, const std::vector<std::uint8_t>& bytes);
+
+// A new w x h x d image with every pixel set to the given channel values.
+Fl_RGB_Image* make_uniform(int w, int h, int d, std::initializer_list<int> channels);
+
+// A new image filled from a fixed pseudo-random sequence.
+Fl_RGB_Image* make_noise(int w, int h, int d, std::uint32_t seed);
+
+// The pixel bytes of an image.
+std::vector<std::uint8_t> bytes_of(const Fl_RGB_Image* image);
+
+// Channel c of pixel (x, y).
+int at(const Fl_RGB_Image* image, int x, int y, int c);
+
+}  // namespace testing_support
