@@ -87,7 +87,13 @@ template <int D>
 
 // The kernels are built twice, for AVX2 and for plain x86-64, and the better
 // one is picked when the program loads. Neither may fuse a multiply and an add.
+// The sanitizer build leaves the clones out, so the tests also run the plain
+// kernels on machines that have AVX2.
+#if QUILLMERE_SIMD_CLONES
 #define RESAMPLE_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define RESAMPLE_CLONES
+#endif
 
 RESAMPLE_CLONES void horizontal_group3(const ResampleWeights& table, const unsigned char* src,
                                        std::size_t y0, std::size_t group, std::size_t src_width,

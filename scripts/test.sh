@@ -23,4 +23,4 @@ run_suite() {
 echo "== optimised build =="
 run_suite build/release -DCMAKE_BUILD_TYPE=Release
 echo "== sanitizer build =="
-run_suite build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMERE_SANITIZE=ON
+run_suite build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMERE_SANITIZE=ON -DQUILLMERE_SIMD_CLONES=OFF

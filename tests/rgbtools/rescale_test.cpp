@@ -42,6 +42,16 @@ TEST(Rescale, BoxHalvingAveragesTwoByTwoBlocks) {
   EXPECT_EQ(at(out.get(), 0, 0, 0), 3);
 }
 
+TEST(Rescale, ExtremeEnlargementKeepsTheEndsAndRisesSteadily) {
+  ImageHolder src(make_image(2, 1, 3, {0, 255, 7, 250, 5, 7}));
+  ImageHolder out(rgbtools::rescale(src.get(), 5000, 3, 1));
+  ASSERT_TRUE(out);
+  EXPECT_EQ(at(out.get(), 0, 0, 0), 0);
+  EXPECT_EQ(at(out.get(), 4999, 2, 0), 250);
+  EXPECT_EQ(at(out.get(), 2500, 1, 2), 7);
+  for (int x = 1; x < 5000; ++x) ASSERT_GE(at(out.get(), x, 1, 0), at(out.get(), x - 1, 1, 0));
+}
+
 TEST(Rescale, ConstantImageStaysConstantUnderEveryFilter) {
   ImageHolder src(make_uniform(13, 7, 4, {200, 0, 255, 17}));
   const unsigned sizes[][2] = {{5, 3}, {40, 21}, {1, 1}, {13, 30}, {100, 2}};
