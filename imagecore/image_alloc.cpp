@@ -2,6 +2,8 @@
 
 #include <FL/Fl_RGB_Image.H>
 
+#include <cstring>
+
 namespace imagecore {
 
 std::size_t image_bytes(std::uint64_t w, std::uint64_t h, std::uint64_t d) {
@@ -27,6 +29,22 @@ unsigned char* pixels(const Fl_RGB_Image* img) {
 
 Fl_RGB_Image* wrap_array(unsigned char* array, unsigned w, unsigned h, unsigned d) {
   return new Fl_RGB_Image(array, static_cast<int>(w), static_cast<int>(h), static_cast<int>(d), 0);
+}
+
+}  // namespace imagecore
+
+namespace imagecore {
+
+Fl_RGB_Image* owning_copy(const Fl_RGB_Image* img) {
+  unsigned w, h, d;
+  if (!image_shape(img, w, h, d)) return nullptr;
+  const std::size_t bytes = image_bytes(w, h, d);
+  if (bytes == 0) return nullptr;
+  auto* array = new unsigned char[bytes];
+  std::memcpy(array, pixels(img), bytes);
+  Fl_RGB_Image* copy = wrap_array(array, w, h, d);
+  copy->alloc_array = 1;
+  return copy;
 }
 
 }  // namespace imagecore

@@ -2,7 +2,6 @@
 
 #include <FL/Fl_RGB_Image.H>
 
-#include <cstring>
 #include <memory>
 
 #include "imagecore/image_alloc.h"
@@ -22,16 +21,11 @@ Fl_RGB_Image* ResizeEngine::scale(const Fl_RGB_Image* source, unsigned W, unsign
   const std::size_t bytes = imagecore::image_bytes(W, H, d);
   if (bytes == 0) return nullptr;
 
+  if (W == sw && H == sh) return imagecore::owning_copy(source);
+
   const unsigned char* s = imagecore::pixels(source);
   std::unique_ptr<unsigned char[]> result(new unsigned char[bytes]);
   const int depth = static_cast<int>(d);
-
-  if (W == sw && H == sh) {
-    std::memcpy(result.get(), s, bytes);
-    Fl_RGB_Image* copy = imagecore::wrap_array(result.release(), W, H, d);
-    copy->alloc_array = 1;  // a plain copy owns its array, like the toolkit's own copy
-    return copy;
-  }
 
   if (W > sw) {
     if (H != sh) {

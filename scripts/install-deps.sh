@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libfltk1.3-dev libjpeg-dev libpng-dev zlib1g-dev libx11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb x11-utils xauth
+  xvfb x11-utils xauth fonts-dejavu-core
   clang libclang-rt-14-dev
   python3 python3-pil imagemagick
 )

@@ -1,0 +1,76 @@
+#include "viewer/fit_math.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "viewer/progress_marker.h"
+
+namespace {
+
+using viewer_math::marker_geometry;
+
+TEST(FitMath, FitToHeightComesOutOnePixelShort) {
+  const float r = viewer_math::height_ratio(440, 750);
+  EXPECT_EQ(r, 0.58666664f);
+  const auto size = viewer_math::scaled_size(1000, 750, r);
+  EXPECT_EQ(size.w, 586u);
+  EXPECT_EQ(size.h, 439u);
+  EXPECT_EQ(viewer_math::centred_offset(640, 586), 27);
+}
+
+TEST(FitMath, FitToWidthOverhangsAndCentresAboveTheTop) {
+  const float r = viewer_math::width_ratio(640, 1000);
+  EXPECT_EQ(r, 0.64f);
+  const auto size = viewer_math::scaled_size(1000, 750, r);
+  EXPECT_EQ(size.w, 640u);
+  EXPECT_EQ(size.h, 480u);
+  EXPECT_EQ(viewer_math::centred_offset(440, 480), -20);
+  EXPECT_EQ(viewer_math::centred_offset(640, 800), -80);
+  EXPECT_EQ(viewer_math::centred_offset(5, 2), 1);
+}
+
+TEST(FitMath, SizesOutsideTheResamplersRange) {
+  EXPECT_EQ(viewer_math::to_size(0.4f), 0u);
+  EXPECT_EQ(viewer_math::to_size(-3.0f), 0u);
+  EXPECT_EQ(viewer_math::to_size(std::nanf("")), 0u);
+  EXPECT_EQ(viewer_math::to_size(1.99f), 1u);
+  EXPECT_EQ(viewer_math::to_size(1e12f), 0xFFFFFFFFu);
+  EXPECT_EQ(viewer_math::to_size(std::numeric_limits<float>::infinity()), 0xFFFFFFFFu);
+  const auto zoomed = viewer_math::scaled_size(100, 50, 0.004f);
+  EXPECT_EQ(zoomed.w, 0u);
+  EXPECT_EQ(zoomed.h, 0u);
+}
+
+TEST(ProgressMarker, WorkedExample) {
+  const auto g = marker_geometry(0, 0, 640, 440, 0, 9, 3);
+  EXPECT_EQ(g.seg, 64);
+  EXPECT_EQ(g.bh, 2);
+  EXPECT_EQ(g.mx, 193);
+  EXPECT_EQ(g.my, 436);
+  EXPECT_EQ(g.ty, 434);
+}
+
+TEST(ProgressMarker, SmallSlotsAndBarsAreRaisedToTwo) {
+  const auto g = marker_geometry(10, 20, 640, 100, 0, 999, 0);
+  EXPECT_EQ(g.seg, 2);
+  EXPECT_EQ(g.bh, 2);
+  EXPECT_EQ(g.my, 20 + 99);
+  EXPECT_EQ(g.mx, 10 + 1);
+}
+
+TEST(ProgressMarker, LastSlotAndValuesBelowTheRange) {
+  EXPECT_EQ(marker_geometry(0, 0, 640, 440, 0, 9, 9).mx, 9 * 64 + 1);
+  // Value 0 with min 3 lies three slots left of the first (64 / 7 = 91 wide).
+  EXPECT_EQ(marker_geometry(0, 0, 640, 440, 3, 9, 0).mx, -3 * 91 + 1);
+}
+
+TEST(ProgressMarker, FullRangeHasNoZeroDivisor) {
+  const auto g = marker_geometry(0, 0, 640, 440, 0, 0xFFFFFFFFu, 0xFFFFFFFFu);
+  EXPECT_EQ(g.seg, 2);
+  const auto h = marker_geometry(0, 0, 640, 440, 0, 0x80000000u, 0x7FFFFFFFu);
+  EXPECT_EQ(h.seg, 2);
+}
+
+}  // namespace

@@ -1,0 +1,158 @@
+// Drawing in a real double-buffered window; the notifier reads the drawn
+// pixels back at the end of each draw, while the back buffer is current.
+
+#include <FL/Fl.H>
+#include <FL/Fl_Double_Window.H>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "tests/support/gui.h"
+#include "tests/support/test_images.h"
+#include "tests/viewer/recording_notifier.h"
+
+namespace {
+
+using testing_support::ImageHolder;
+using testing_support::make_image;
+using testing_support::make_uniform;
+
+constexpr std::uint32_t black = 0x000000, red = 0xFF0000, white = 0xFFFFFF, blue = 0x0000FF,
+                        green = 0x00FF00, marker = 0x9999FF;
+
+class ViewerDraw : public ::testing::Test {
+ protected:
+  void open(int ww, int wh, int vx, int vy, int vw, int vh) {
+    window = std::make_unique<Fl_Double_Window>(ww, wh);
+    window->color(FL_BLUE);
+    viewer = new Fl_ImageViewer(vx, vy, vw, vh);
+    window->end();
+    notifier.viewer = viewer;
+    notifier.capture_w = ww;
+    notifier.capture_h = wh;
+    viewer->notifier(&notifier);
+    testing_support::show_and_wait(window.get());
+  }
+
+  const testing_support::Capture& draw() {
+    const int before = notifier.drawn;
+    window->redraw();
+    EXPECT_TRUE(testing_support::wait_until([&] { return notifier.drawn > before; }));
+    return notifier.capture;
+  }
+
+  std::unique_ptr<Fl_Double_Window> window;
+  Fl_ImageViewer* viewer = nullptr;
+  RecordingNotifier notifier;
+};
+
+TEST_F(ViewerDraw, EmptyViewerIsBlackAndStillReportsTheDraw) {
+  open(640, 440, 0, 0, 640, 440);
+  const int before = notifier.drawn;
+  const auto& c = draw();
+  EXPECT_EQ(notifier.drawn, before + 1);
+  EXPECT_EQ(c.at(0, 0), black);
+  EXPECT_EQ(c.at(639, 439), black);
+}
+
+TEST_F(ViewerDraw, FittedPictureIsCentred) {
+  open(640, 440, 0, 0, 640, 440);
+  ImageHolder img(make_uniform(1000, 750, 3, {255, 0, 0}));
+  viewer->image(img.get(), 1);  // 586 x 439 at (27, 0)
+  const auto& c = draw();
+  EXPECT_EQ(c.at(26, 100), black);
+  EXPECT_EQ(c.at(27, 100), red);
+  EXPECT_EQ(c.at(612, 100), red);
+  EXPECT_EQ(c.at(613, 100), black);
+  EXPECT_EQ(c.at(300, 0), red);
+  EXPECT_EQ(c.at(300, 438), red);
+  EXPECT_EQ(c.at(300, 439), black);
+}
+
+TEST_F(ViewerDraw, OversizedDisplayCopyIsClippedToTheViewer) {
+  open(840, 540, 100, 50, 640, 440);
+  // 400 x 220, its first 40 columns green; zoomed twice it is 800 x 440 and
+  // starts 80 pixels left of the viewer, so the green part lies outside.
+  std::vector<std::uint8_t> bytes;
+  for (int y = 0; y < 220; ++y)
+    for (int x = 0; x < 400; ++x) {
+      bytes.push_back(x < 40 ? 0 : 255);
+      bytes.push_back(x < 40 ? 255 : 0);
+      bytes.push_back(0);
+    }
+  ImageHolder img(make_image(400, 220, 3, bytes));
+  viewer->image(img.get(), 1);
+  viewer->multiplier(2.0f);
+  const auto& c = draw();
+  EXPECT_EQ(c.at(99, 100), blue);
+  EXPECT_EQ(c.at(100, 100), red);
+  EXPECT_EQ(c.at(20, 100), blue);
+  EXPECT_EQ(c.at(739, 100), red);
+  EXPECT_EQ(c.at(740, 100), blue);
+  EXPECT_EQ(c.at(300, 49), blue);
+  EXPECT_EQ(c.at(300, 50), red);
+}
+
+TEST_F(ViewerDraw, ProgressMarkerOfTheWorkedExample) {
+  open(640, 440, 0, 0, 640, 440);
+  ImageHolder img(make_uniform(640, 440, 3, {255, 255, 255}));
+  viewer->image(img.get(), 1);
+  viewer->progress_range(0, 9);
+  viewer->progress_value(3);
+  const auto& c = draw();
+  // Frame (192, 435) 66 x 4 in black around the bar (193, 436) 64 x 2.
+  EXPECT_EQ(c.at(191, 436), white);
+  EXPECT_EQ(c.at(192, 436), black);
+  EXPECT_EQ(c.at(193, 435), black);
+  EXPECT_EQ(c.at(193, 436), marker);
+  EXPECT_EQ(c.at(256, 437), marker);
+  EXPECT_EQ(c.at(257, 437), black);
+  EXPECT_EQ(c.at(256, 438), black);
+  EXPECT_EQ(c.at(258, 437), white);
+  EXPECT_EQ(c.at(256, 439), white);
+  // The label "3/9" sits on the baseline 434 from x = 193: its strokes are
+  // tinted with the marker colour (blue above red, as anti-aliased text
+  // allows), outlined in black; nothing of it lies left of x = 192.
+  int label = 0, outline = 0;
+  for (int y = 420; y < 434; ++y) {
+    for (int x = 192; x < 225; ++x) {
+      const std::uint32_t p = c.at(x, y);
+      label += (p & 0xFF) > ((p >> 16) & 0xFF) + 20;
+      outline += std::max({p >> 16, (p >> 8) & 0xFF, p & 0xFF}) < 100;
+    }
+    EXPECT_EQ(c.at(190, y), white);
+  }
+  EXPECT_GT(label, 5);
+  EXPECT_GT(outline, 5);
+}
+
+// Counts the draws that the toolkit starts, apart from nested ones.
+class CountingViewer : public Fl_ImageViewer {
+ public:
+  using Fl_ImageViewer::Fl_ImageViewer;
+  void draw() override {
+    (depth++ == 0 ? outer : nested) += 1;
+    Fl_ImageViewer::draw();
+    --depth;
+  }
+  int depth = 0, outer = 0, nested = 0;
+};
+
+TEST_F(ViewerDraw, EveryDrawIsReportedOnceAndNestedDrawsNever) {
+  window = std::make_unique<Fl_Double_Window>(640, 440);
+  auto* counting = new CountingViewer(0, 0, 640, 440);
+  window->end();
+  viewer = counting;
+  notifier.viewer = viewer;
+  notifier.nested = true;  // on_drawn asks for another draw, which is skipped
+  viewer->notifier(&notifier);
+  testing_support::show_and_wait(window.get());
+  draw();
+  draw();
+  EXPECT_GE(counting->outer, 2);
+  EXPECT_EQ(counting->nested, counting->outer);
+  EXPECT_EQ(notifier.drawn, counting->outer);
+}
+
+}  // namespace

@@ -1,0 +1,173 @@
+// Setting an image, fitting it and the view controls.
+
+#include <FL/Fl_RGB_Image.H>
+#include <gtest/gtest.h>
+
+#include "rgbtools/rgbtools.h"
+#include "tests/support/test_images.h"
+#include "viewer/image_viewer.h"
+
+namespace {
+
+using testing_support::bytes_of;
+using testing_support::ImageHolder;
+using testing_support::make_noise;
+using testing_support::make_uniform;
+
+TEST(ViewerImage, FitToHeight) {
+  Fl_ImageViewer viewer(0, 0, 640, 440);
+  ImageHolder img(make_uniform(1000, 750, 3, {10, 20, 30}));
+  viewer.image(img.get(), 1);
+  EXPECT_EQ(viewer.fit_type(), 1);
+  EXPECT_EQ(viewer.multiplier(), 0.58666664f);
+  EXPECT_EQ(viewer.display_w(), 586);
+  EXPECT_EQ(viewer.display_h(), 439);
+  ASSERT_NE(viewer.image_copy(), nullptr);
+  EXPECT_NE(viewer.image_copy(), img.get());
+  EXPECT_EQ(viewer.image_copy()->w(), 1000);
+}
+
+TEST(ViewerImage, EveryOtherFitMeansWidth) {
+  for (int fit : {0, 2, -1}) {
+    Fl_ImageViewer viewer(0, 0, 640, 440);
+    ImageHolder img(make_uniform(1000, 750, 4, {10, 20, 30, 40}));
+    viewer.image(img.get(), fit);
+    EXPECT_EQ(viewer.fit_type(), 0) << fit;
+    EXPECT_EQ(viewer.multiplier(), 0.64f) << fit;
+    EXPECT_EQ(viewer.display_w(), 640) << fit;
+    EXPECT_EQ(viewer.display_h(), 480) << fit;
+  }
+}
+
+TEST(ViewerImage, NullChangesNothingAndANewImageClearsTheLabel) {
+  Fl_ImageViewer viewer(0, 0, 640, 440);
+  ImageHolder img(make_uniform(100, 50, 3, {1, 2, 3}));
+  viewer.image(img.get(), 0);
+  viewer.label("loading");
+  const Fl_RGB_Image* shown = viewer.display_copy();
+  viewer.image(nullptr, 1);
+  EXPECT_EQ(viewer.fit_type(), 0);
+  EXPECT_EQ(viewer.display_copy(), shown);
+  EXPECT_STREQ(viewer.label(), "loading");
+  viewer.image(img.get(), 1);
+  EXPECT_EQ(viewer.label(), nullptr);
+}
+
+TEST(ViewerImage, TheViewersOwnCopiesMayBePassedBack) {
+  Fl_ImageViewer viewer(0, 0, 640, 440);
+  ImageHolder img(make_noise(100, 50, 3, 4));
+  viewer.image(img.get(), 1);
+  viewer.image(const_cast<Fl_RGB_Image*>(viewer.image_copy()), 1);
+  EXPECT_EQ(bytes_of(viewer.image_copy()), bytes_of(img.get()));
+  ImageHolder expected(rgbtools::rescale(viewer.display_copy(), 880, 440, 0));
+  viewer.image(const_cast<Fl_RGB_Image*>(viewer.display_copy()), 1);
+  EXPECT_EQ(viewer.image_copy()->w(), 880);
+  EXPECT_EQ(bytes_of(viewer.display_copy()), bytes_of(expected.get()));
+}
+
+TEST(ViewerImage, ZeroWidthViewerBuildsNothingUntilWidened) {
+  Fl_ImageViewer viewer(0, 0, 0, 440);
+  ImageHolder img(make_uniform(100, 50, 3, {1, 2, 3}));
+  viewer.image(img.get(), 0);
+  EXPECT_NE(viewer.image_copy(), nullptr);
+  EXPECT_EQ(viewer.display_copy(), nullptr);
+  viewer.resize(0, 0, 200, 440);
+  EXPECT_EQ(viewer.display_w(), 200);
+  EXPECT_EQ(viewer.display_h(), 100);
+}
+
+TEST(ViewerImage, ResizeRefitsFromTheFullSizeCopy) {
+  Fl_ImageViewer viewer(0, 0, 640, 440);
+  ImageHolder img(make_noise(1000, 750, 3, 8));
+  viewer.image(img.get(), 1);
+  viewer.resize(0, 0, 800, 600);
+  EXPECT_EQ(viewer.multiplier(), 0.8f);
+  ImageHolder expected(rgbtools::rescale(img.get(), 800, 600, 0));
+  EXPECT_EQ(bytes_of(viewer.display_copy()), bytes_of(expected.get()));
+}
+
+TEST(ViewerControls, ZoomKeepsTheFitTypeUntilTheNextResize) {
+  Fl_ImageViewer viewer(0, 0, 640, 440);
+  viewer.multiplier(2.0f);
+  EXPECT_EQ(viewer.multiplier(), 1.0f);  // no image: nothing changes
+  ImageHolder img(make_uniform(100, 50, 3, {1, 2, 3}));
+  viewer.image(img.get(), 1);
+  viewer.multiplier(2.0f);
+  EXPECT_EQ(viewer.multiplier(), 2.0f);
+  EXPECT_EQ(viewer.display_w(), 200);
+  EXPECT_EQ(viewer.display_h(), 100);
+  EXPECT_EQ(viewer.fit_type(), 1);
+  viewer.resize(0, 0, 640, 440);
+  EXPECT_EQ(viewer.display_h(), 440);
+  viewer.multiplier(0.004f);
+  EXPECT_EQ(viewer.display_copy(), nullptr);
+  EXPECT_EQ(viewer.display_w(), 0);
+  viewer.fit_width();
+  EXPECT_EQ(viewer.display_w(), 640);
+  EXPECT_EQ(viewer.fit_type(), 1);
+  viewer.fit_height();
+  EXPECT_EQ(viewer.display_h(), 440);
+}
+
+TEST(ViewerControls, FilterChoice) {
+  Fl_ImageViewer viewer(0, 0, 640, 440);
+  ImageHolder img(make_noise(1000, 750, 3, 2));
+  viewer.image(img.get(), 1);
+  viewer.filter_type(4, true);
+  viewer.filter_type(9, true);
+  EXPECT_EQ(viewer.filter_type(), 0);
+  viewer.filter_type(2, false);
+  EXPECT_EQ(viewer.filter_type(), 2);
+  const Fl_RGB_Image* before = viewer.display_copy();
+  viewer.filter_type(2, true);
+  EXPECT_EQ(viewer.display_copy(), before);
+  viewer.filter_type(3, true);
+  EXPECT_EQ(viewer.display_w(), 586);
+  EXPECT_EQ(viewer.display_h(), 439);
+  ImageHolder expected(rgbtools::rescale(img.get(), 586, 439, 3));
+  EXPECT_EQ(bytes_of(viewer.display_copy()), bytes_of(expected.get()));
+  viewer.filter_type(-1, true);
+  EXPECT_EQ(viewer.display_copy(), nullptr);
+}
+
+TEST(ViewerControls, UnloadEmptiesTheViewerOnly) {
+  Fl_ImageViewer viewer(0, 0, 640, 440);
+  EXPECT_EQ(viewer.display_w(), 0);
+  EXPECT_EQ(viewer.display_h(), 0);
+  ImageHolder img(make_uniform(100, 50, 3, {1, 2, 3}));
+  viewer.image(img.get(), 0);
+  viewer.unload_image();
+  EXPECT_EQ(viewer.image_copy(), nullptr);
+  EXPECT_EQ(viewer.display_w(), 0);
+  EXPECT_EQ(viewer.display_h(), 0);
+  EXPECT_EQ(viewer.fit_type(), 0);
+  EXPECT_EQ(viewer.multiplier(), 6.4f);
+}
+
+TEST(ViewerControls, ProgressRangeAndValue) {
+  Fl_ImageViewer viewer(0, 0, 640, 440);
+  viewer.progress_range(0, 20);
+  viewer.progress_value(10);
+  viewer.progress_range(5, 5);
+  EXPECT_FALSE(viewer.progress_visible());
+  EXPECT_EQ(viewer.progress_max(), 20u);
+  viewer.progress_range(3, 7);
+  EXPECT_TRUE(viewer.progress_visible());
+  EXPECT_EQ(viewer.progress_value(), 7u);
+  viewer.progress_range(0, 9);
+  viewer.progress_value(100);
+  EXPECT_EQ(viewer.progress_value(), 9u);
+  viewer.progress_range(3, 9);
+  viewer.progress_value(0);
+  EXPECT_EQ(viewer.progress_value(), 0u);
+}
+
+TEST(CurrentTime, FollowsTheClockInMilliseconds) {
+  const std::int64_t a = current_time_ms();
+  const std::int64_t b = current_time_ms();
+  EXPECT_GE(a, INT32_MIN);
+  EXPECT_LE(a, INT32_MAX);
+  EXPECT_LT((b - a + (std::int64_t(1) << 32)) % (std::int64_t(1) << 32), 1000);
+}
+
+}  // namespace

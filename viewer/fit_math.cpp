@@ -1,0 +1,27 @@
+#include "viewer/fit_math.h"
+
+namespace viewer_math {
+
+unsigned to_size(float v) {
+  if (!(v >= 1.0f)) return 0;
+  if (v >= 4294967296.0f) return 0xFFFFFFFFu;
+  return static_cast<unsigned>(v);
+}
+
+float width_ratio(int widget_w, int iw) {
+  return static_cast<float>(widget_w) / static_cast<float>(iw);
+}
+
+float height_ratio(int widget_h, int ih) {
+  return static_cast<float>(widget_h) / static_cast<float>(ih);
+}
+
+Size scaled_size(int iw, int ih, float r) {
+  return {to_size(static_cast<float>(iw) * r), to_size(static_cast<float>(ih) * r)};
+}
+
+int centred_offset(int widget_extent, int image_extent) {
+  return (widget_extent - image_extent) / 2;
+}
+
+}  // namespace viewer_math

@@ -1,0 +1,26 @@
+#pragma once
+// The viewer's size arithmetic, kept apart from drawing so it can be checked
+// without a display. Everything is single precision, truncated toward zero.
+
+namespace viewer_math {
+
+struct Size {
+  unsigned w, h;
+};
+
+// Truncates a single-precision size toward zero; negative or not-a-number
+// sizes give 0 and sizes past 32 bits saturate (the resampler refuses both).
+unsigned to_size(float v);
+
+// The scale that makes an image of iw x ih as wide as `widget_w`, and the
+// same for the height.
+float width_ratio(int widget_w, int iw);
+float height_ratio(int widget_h, int ih);
+
+// The display size of an iw x ih image at scale r.
+Size scaled_size(int iw, int ih, float r);
+
+// Top-left corner at which a dw x dh image is centred in a widget.
+int centred_offset(int widget_extent, int image_extent);
+
+}  // namespace viewer_math

@@ -1,0 +1,54 @@
+#include <FL/Fl.H>
+#include <FL/Fl_RGB_Image.H>
+#include <FL/fl_draw.H>
+
+#include <cstdio>
+
+#include "viewer/fit_math.h"
+#include "viewer/image_viewer.h"
+#include "viewer/progress_marker.h"
+
+void Fl_ImageViewer::draw() {
+  if (drawing_) return;
+  drawing_ = true;
+
+  fl_push_clip(x(), y(), w(), h());
+  const Fl_Color saved = fl_color();
+  fl_color(color());
+  fl_rectf(x(), y(), w(), h());
+  if (display_copy_ && !rebuilding_) {
+    display_copy_->draw(x() + viewer_math::centred_offset(w(), display_copy_->w()),
+                        y() + viewer_math::centred_offset(h(), display_copy_->h()));
+  }
+  if (progress_visible_) draw_progress_marker();
+  Fl_Box::draw();
+  fl_color(saved);
+  fl_pop_clip();
+
+  if (notifier_) {
+    Fl_Widget_Tracker alive(this);
+    notifier_->on_drawn();
+    if (alive.deleted()) return;
+  }
+  drawing_ = false;
+}
+
+void Fl_ImageViewer::draw_progress_marker() {
+  const viewer_math::MarkerGeometry g = viewer_math::marker_geometry(
+      x(), y(), w(), h(), progress_min_, progress_max_, progress_value_);
+  fl_color(FL_BLACK);
+  fl_rectf(g.mx - 1, g.my - 1, g.seg + 2, g.bh + 2);
+  fl_color(progress_color_);
+  fl_rectf(g.mx, g.my, g.seg, g.bh);
+
+  fl_font(FL_COURIER, 11);
+  char text[32];
+  std::snprintf(text, 24, "%d/%d", static_cast<int>(progress_value_),
+                static_cast<int>(progress_max_));
+  fl_color(FL_BLACK);
+  static const int outline[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0},
+                                    {1, 0},   {-1, 1}, {0, 1},  {1, 1}};
+  for (const auto& o : outline) fl_draw(text, g.mx + o[0], g.ty + o[1]);
+  fl_color(progress_color_);
+  fl_draw(text, g.mx, g.ty);
+}

@@ -1,0 +1,44 @@
+#include <FL/Fl_RGB_Image.H>
+
+#include "imagecore/image_alloc.h"
+#include "rgbtools/rgbtools.h"
+#include "viewer/fit_math.h"
+#include "viewer/image_viewer.h"
+
+void Fl_ImageViewer::image(Fl_RGB_Image* img, int fit) {
+  if (!img) return;
+  // The new copy is taken before the old ones go, so that the viewer's own
+  // image_copy or display_copy may be passed in.
+  Fl_RGB_Image* copy = imagecore::owning_copy(img);
+  rgbtools::discard_image(display_copy_);
+  rgbtools::discard_image(image_copy_);
+  image_copy_ = copy;
+  if (!image_copy_) return;
+  label(nullptr);
+  if (fit == 1) {
+    fit_type_ = 1;
+    rebuild_by_height();
+  } else {
+    fit_type_ = 0;
+    rebuild_by_width();
+  }
+}
+
+void Fl_ImageViewer::rebuild_by_width() {
+  if (!image_copy_ || rebuilding_) return;
+  rebuild_at(viewer_math::width_ratio(w(), image_copy_->w()));
+}
+
+void Fl_ImageViewer::rebuild_by_height() {
+  if (!image_copy_ || rebuilding_) return;
+  rebuild_at(viewer_math::height_ratio(h(), image_copy_->h()));
+}
+
+void Fl_ImageViewer::rebuild_at(float r) {
+  rebuilding_ = true;
+  rgbtools::discard_image(display_copy_);
+  multiplier_ = r;
+  const viewer_math::Size size = viewer_math::scaled_size(image_copy_->w(), image_copy_->h(), r);
+  display_copy_ = rgbtools::rescale(image_copy_, size.w, size.h, static_cast<unsigned>(filter_type_));
+  rebuilding_ = false;
+}
