@@ -71,7 +71,6 @@ void WMain::on_key(Fl_ImageViewer*, std::uint16_t, int, int, int) {}
 
 void WMain::on_drop_files(Fl_ImageViewer*, const char*) {}
 
-void WMain::on_drawn() {}
 
 int WMain::read_image_file(const platform::wide_string*, unsigned char**, std::uint64_t*) {
   return -1;

@@ -33,7 +33,8 @@ def main():
     ours = {}
     with open(sys.argv[1]) as f:
         for b in json.load(f)["benchmarks"]:
-            ours[b["name"].split("/real_time")[0]] = b["real_time"]
+            scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b["time_unit"]]
+            ours[b["name"].split("/real_time")[0]] = b["real_time"] * scale
 
     images = {}
 
@@ -61,6 +62,16 @@ def main():
             print(f"{name:44} {'-':>10} {pil:10.2f}")
         else:
             print(f"{name:44} {mine:10.2f} {pil:10.2f} {mine / pil:7.2f}")
+
+    compared = {f"rescale/{sw}/{sh}/{W}/{H}/{f}" for (sw, sh, W, H) in
+                [(6000, 4000, 640, 427), (1000, 667, 3000, 2000)] for f in range(5)}
+    compared |= {"blur/640/50", "blur/6000/4000"}
+    others = [(k, v) for k, v in ours.items() if k not in compared]
+    if others:
+        print()
+        print(f"{'case (no Pillow counterpart)':44} {'ours ms':>10}")
+        for name, mine in others:
+            print(f"{name:44} {mine:10.3f}")
 
 
 if __name__ == "__main__":

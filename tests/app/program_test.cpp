@@ -78,6 +78,23 @@ TEST(Program, OpensItsWindowAndExitsCleanlyWhenClosed) {
   EXPECT_EQ(attributes.width, 640);
   EXPECT_EQ(attributes.height, 440);
 
+  // The frosted strip glows over the black viewer: a light top row, dark
+  // rows below the strip.
+  auto grey_at = [&](int x, int y) {
+    XImage* image = XGetImage(dpy, win, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!image) return -1L;
+    const long v = static_cast<long>(XGetPixel(image, 0, 0));
+    XDestroyImage(image);
+    return v;
+  };
+  bool glowing = false;
+  for (int i = 0; i < 250 && !glowing; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    glowing = grey_at(320, 0) == 0x2D2D2D;  // the backdrop's top row, 45 grey
+  }
+  EXPECT_TRUE(glowing);
+  EXPECT_EQ(grey_at(320, 100), 0);
+
   XEvent close{};
   close.xclient.type = ClientMessage;
   close.xclient.window = win;

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "app/startup.h"
+#include "rgbtools/rgbtools.h"
 #include "tests/support/gui.h"
 
 namespace {
@@ -21,6 +22,9 @@ struct Controller {
     main.window->hide();
     Fl::delete_widget(main.window);
     Fl::wait(0.01);
+    // The controller leaves its images to its owner.
+    rgbtools::discard_image(main.strip_image);
+    rgbtools::discard_image(main.current_image);
   }
   WMain main;
 };
