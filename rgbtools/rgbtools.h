@@ -45,4 +45,10 @@ int invert_inplace(Fl_RGB_Image* image);
 // and the caller calls uncache if the image may already have been drawn.
 void draw_line(Fl_RGB_Image* image, int x1, int y1, int x2, int y2, std::uint32_t colour);
 
+// Decodes a BMP file held in memory: core and info headers, 1, 4, 8, 16, 24
+// and 32 bits per pixel, RLE8 and RLE4, top-down and bottom-up rows, and the
+// AND mask of icon-style bitmaps (which gives an RGBA result). Null for
+// anything it cannot decode; every read stays inside the buffer.
+Fl_RGB_Image* load_bmp(const unsigned char* data, unsigned size);
+
 }  // namespace rgbtools

@@ -1,0 +1,49 @@
+#pragma once
+// What the BMP headers say, once read and checked, and the pixel decoders
+// that work from it.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "rgbtools/bmp_cursor.h"
+
+namespace rgbtools {
+
+struct BmpColour {
+  std::uint8_t red = 0, green = 0, blue = 0;
+};
+
+struct BmpLayout {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;     // output rows (halved when a mask follows)
+  unsigned bpp = 0;
+  std::uint32_t compression = 0;
+  bool top_down = false;
+  bool has_mask = false;
+  bool rgb565 = false;
+  unsigned depth = 3;           // output bytes per pixel
+  std::uint64_t pixel_start = 0;
+  // Entries the file does not supply stay black.
+  BmpColour table[256];
+};
+
+// Reads the headers, the colour table and the 16-bit layout word. False for
+// anything the decoder refuses.
+bool read_bmp_layout(ByteCursor& in, BmpLayout& layout);
+
+// Uncompressed rows (and the mask, if any) into out; false if they are cut
+// short. Nothing is written unless all of them are there.
+bool decode_bmp_rows(ByteCursor& in, const BmpLayout& layout, unsigned char* out);
+
+// A run-length stream (RLE8 or RLE4) into out, which it first fills with
+// colour-table entry 0. Stops at end-of-bitmap, after the last row, or where
+// the data runs out.
+void decode_bmp_rle(ByteCursor& in, const BmpLayout& layout, unsigned char* out);
+
+// Whether the layout is decoded from a run-length stream.
+inline bool bmp_is_rle(const BmpLayout& layout) {
+  return (layout.bpp == 8 && layout.compression == 1) ||
+         (layout.bpp == 4 && layout.compression == 2);
+}
+
+}  // namespace rgbtools

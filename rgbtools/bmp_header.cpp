@@ -1,0 +1,93 @@
+#include <cstdlib>
+
+#include "imagecore/image_alloc.h"
+#include "rgbtools/bmp_format.h"
+
+namespace rgbtools {
+
+namespace {
+
+// Mask size in 32-bit unsigned arithmetic: the pixel rows and the mask rows
+// of the stored (doubled) height, each padded to four bytes.
+std::uint32_t mask_size(unsigned bpp, std::uint32_t width, std::uint32_t height) {
+  const std::uint32_t pixel_row = ((bpp / 8) * width + 3) & ~3u;
+  const std::uint32_t mask_row = ((width + 7) / 8 + 3) & ~3u;
+  return (pixel_row + mask_row) * height;
+}
+
+bool supported_depth(unsigned bpp) {
+  return bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32;
+}
+
+}  // namespace
+
+bool read_bmp_layout(ByteCursor& in, BmpLayout& layout) {
+  if (in.u8() != 'B' || in.u8() != 'M') return false;
+  in.seek(10);
+  const std::int32_t pixel_offset = in.le_i32();
+  const std::int32_t header_size = in.le_i32();
+
+  std::int64_t width, height;
+  std::uint32_t colours_used = 0, image_size = 0;
+  if (header_size <= 39) {
+    width = in.le_u16();
+    height = in.le_u16();
+    in.le_u16();  // planes
+    layout.bpp = in.le_u16();
+  } else {
+    width = in.le_i32();
+    const std::int32_t stored_height = in.le_i32();
+    layout.top_down = stored_height < 0;
+    height = std::llabs(std::int64_t(stored_height));
+    in.le_u16();  // planes
+    layout.bpp = in.le_u16();
+    layout.compression = in.le_u32();
+    image_size = in.le_u32();
+    in.skip(8);  // resolution
+    colours_used = in.le_u32();
+
+    if (layout.compression == 0 && layout.bpp >= 8 && width > 32 / layout.bpp &&
+        mask_size(layout.bpp, std::uint32_t(width), std::uint32_t(height)) == 2u * image_size) {
+      layout.has_mask = true;
+      height /= 2;
+      layout.depth = 4;
+    }
+  }
+  if (in.failed()) return false;  // header cut short
+  // Zero sizes and depths, depths with no row format, negative widths, and
+  // images whose byte count would not fit 32 bits are refused before anything
+  // is allocated.
+  if (width <= 0 || height <= 0 || !supported_depth(layout.bpp)) return false;
+  if (layout.bpp == 32) layout.depth = 4;
+  if (imagecore::image_bytes(std::uint64_t(width), std::uint64_t(height), layout.depth) == 0)
+    return false;
+  layout.width = std::uint32_t(width);
+  layout.height = std::uint32_t(height);
+
+  // The colour table; one longer than 256 entries is cut to 256.
+  const std::uint64_t table_start = header_size < 12 ? 26 : 14 + std::int64_t(header_size);
+  const unsigned entry_size = header_size > 12 ? 4 : 3;
+  std::uint64_t entries = colours_used;
+  if (entries == 0) entries = layout.bpp <= 8 ? (1u << layout.bpp) : 0;
+  if (entries > 0) {
+    in.seek(table_start);
+    for (std::uint64_t i = 0; i < entries && i < 256; ++i) {
+      BmpColour& c = layout.table[i];
+      c.blue = in.u8();
+      c.green = in.u8();
+      c.red = in.u8();
+      if (entry_size == 4) in.u8();
+    }
+  }
+  std::uint64_t after_table = table_start + entries * entry_size;
+  if (layout.bpp == 16) {
+    in.seek(after_table);
+    layout.rgb565 = in.le_u32() == 0xF800;
+    after_table += 4;
+  }
+  if (in.failed()) return false;  // colour table or layout word cut short
+  layout.pixel_start = pixel_offset > 0 ? std::uint64_t(pixel_offset) : after_table;
+  return true;
+}
+
+}  // namespace rgbtools

@@ -1,0 +1,105 @@
+// Uncompressed BMP rows, and the AND mask that may follow them.
+
+#include "imagecore/parallel.h"
+#include "rgbtools/bmp_format.h"
+
+namespace rgbtools {
+
+namespace {
+
+std::uint64_t padded(std::uint64_t bytes) { return (bytes + 3) & ~std::uint64_t(3); }
+
+// Stored bytes of one pixel row.
+std::uint64_t row_bytes(const BmpLayout& l) {
+  const std::uint64_t w = l.width;
+  switch (l.bpp) {
+    case 1: return padded((w + 7) / 8);
+    case 4: return l.compression == 0 ? padded((w + 1) / 2) : (w + 1) / 2;
+    case 8: return l.compression == 0 ? padded(w) : w;
+    case 16: return padded(w * 2);
+    case 24: return padded(w * 3);
+    default: return w * 4;
+  }
+}
+
+std::uint64_t mask_row_bytes(const BmpLayout& l) { return padded((std::uint64_t(l.width) + 7) / 8); }
+
+void put(unsigned char* o, const BmpColour& c) {
+  o[0] = c.red;
+  o[1] = c.green;
+  o[2] = c.blue;
+}
+
+void decode_row(const BmpLayout& l, const unsigned char* s, unsigned char* o) {
+  const unsigned d = l.depth;
+  const std::uint32_t w = l.width;
+  switch (l.bpp) {
+    case 1:
+      for (std::uint32_t x = 0; x < w; ++x, o += d) put(o, l.table[(s[x / 8] >> (7 - x % 8)) & 1]);
+      break;
+    case 4:
+      for (std::uint32_t x = 0; x < w; ++x, o += d)
+        put(o, l.table[x % 2 ? s[x / 2] & 0x0F : s[x / 2] >> 4]);
+      break;
+    case 8:
+      for (std::uint32_t x = 0; x < w; ++x, o += d) put(o, l.table[s[x]]);
+      break;
+    case 16:
+      for (std::uint32_t x = 0; x < w; ++x, o += d, s += 2) {
+        const unsigned lo = s[0], hi = s[1];
+        if (l.rgb565) {
+          o[0] = hi & 0xF8;
+          o[1] = ((hi << 5) | ((lo >> 3) & 0x1C)) & 0xFF;
+        } else {
+          o[0] = (hi << 1) & 0xF8;
+          o[1] = ((hi << 6) | ((lo >> 2) & 0x38)) & 0xFF;
+        }
+        o[2] = (lo << 3) & 0xFF;
+      }
+      break;
+    case 24:
+      for (std::uint32_t x = 0; x < w; ++x, o += d, s += 3) {
+        o[0] = s[2];
+        o[1] = s[1];
+        o[2] = s[0];
+      }
+      break;
+    default:
+      for (std::uint32_t x = 0; x < w; ++x, o += 4, s += 4) {
+        o[0] = s[2];
+        o[1] = s[1];
+        o[2] = s[0];
+        o[3] = s[3];
+      }
+      break;
+  }
+}
+
+}  // namespace
+
+bool decode_bmp_rows(ByteCursor& in, const BmpLayout& l, unsigned char* out) {
+  const std::uint64_t stride = row_bytes(l);
+  const std::uint64_t mask_stride = mask_row_bytes(l);
+  in.seek(l.pixel_start);
+  const unsigned char* rows = in.take(stride * l.height);
+  const unsigned char* mask = l.has_mask ? in.take(mask_stride * l.height) : nullptr;
+  if (in.failed()) return false;
+
+  const std::size_t out_stride = std::size_t(l.width) * l.depth;
+  imagecore::parallel_for(l.height, [&](std::size_t r) {
+    // Stored row r is output row r (top-down) or counted from the bottom.
+    const std::size_t y = l.top_down ? r : l.height - 1 - r;
+    decode_row(l, rows + r * stride, out + y * out_stride);
+  });
+  if (mask) {
+    imagecore::parallel_for(l.height, [&](std::size_t r) {
+      const unsigned char* bits = mask + r * mask_stride;
+      unsigned char* o = out + (l.height - 1 - r) * out_stride;
+      for (std::uint32_t x = 0; x < l.width; ++x)
+        o[std::size_t(x) * 4 + 3] = ((bits[x / 8] >> (7 - x % 8)) & 1) ? 0 : 255;
+    });
+  }
+  return true;
+}
+
+}  // namespace rgbtools

@@ -1,0 +1,27 @@
+#include <FL/Fl_RGB_Image.H>
+
+#include <memory>
+
+#include "imagecore/image_alloc.h"
+#include "rgbtools/bmp_format.h"
+#include "rgbtools/rgbtools.h"
+
+namespace rgbtools {
+
+Fl_RGB_Image* load_bmp(const unsigned char* data, unsigned size) {
+  if (!data || size <= 32) return nullptr;
+  ByteCursor in(data, size);
+  BmpLayout layout;
+  if (!read_bmp_layout(in, layout)) return nullptr;
+
+  const std::size_t bytes = imagecore::image_bytes(layout.width, layout.height, layout.depth);
+  std::unique_ptr<unsigned char[]> pixels(new unsigned char[bytes]);
+  if (bmp_is_rle(layout)) {
+    decode_bmp_rle(in, layout, pixels.get());
+  } else if (!decode_bmp_rows(in, layout, pixels.get())) {
+    return nullptr;  // rows or mask cut short
+  }
+  return imagecore::wrap_array(pixels.release(), layout.width, layout.height, layout.depth);
+}
+
+}  // namespace rgbtools
