@@ -69,9 +69,3 @@ void WMain::on_click(Fl_ImageViewer*, int, int, int) {}
 
 void WMain::on_key(Fl_ImageViewer*, std::uint16_t, int, int, int) {}
 
-void WMain::on_drop_files(Fl_ImageViewer*, const char*) {}
-
-
-int WMain::read_image_file(const platform::wide_string*, unsigned char**, std::uint64_t*) {
-  return -1;
-}

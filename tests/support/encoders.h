@@ -1,0 +1,34 @@
+#pragma once
+// PNG and JPEG files written by the real libraries, for intake tests.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+// Channels 1 (grey), 2 (grey, alpha), 3 (RGB) or 4 (RGBA).
+std::vector<std::uint8_t> encode_png(int w, int h, int channels,
+                                     const std::vector<std::uint8_t>& pixels);
+// Channels 1 (grey) or 3 (RGB); quality 0-100.
+std::vector<std::uint8_t> encode_jpeg(int w, int h, int channels,
+                                      const std::vector<std::uint8_t>& pixels, int quality = 90);
+
+void write_file(const std::string& path, const std::vector<std::uint8_t>& bytes);
+
+// A fresh empty folder under the system's temporary folder, removed with
+// everything in it when the object goes.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+}  // namespace testing_support
