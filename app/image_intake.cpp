@@ -15,6 +15,7 @@
 #include "fsutil/text_split.h"
 #include "imagecore/image_alloc.h"
 #include "platform/files.h"
+#include "platform/memory.h"
 #include "platform/utf.h"
 #include "rgbtools/rgbtools.h"
 
@@ -58,7 +59,7 @@ Fl_RGB_Image* widen_grey(Fl_RGB_Image* grey) {
     rgbtools::discard_image(grey);
     return nullptr;
   }
-  auto* array = new unsigned char[pixels * out_d];
+  auto* array = platform::new_pixel_array(pixels * out_d);
   const unsigned char* s = imagecore::pixels(grey);
   for (std::size_t i = 0; i < pixels; ++i, s += d) {
     unsigned char* o = array + i * out_d;
@@ -102,7 +103,7 @@ int WMain::read_image_file(const platform::wide_string* path, unsigned char** by
     return kind_none;
 
   const std::size_t tail = kind == kind_jpeg ? jpeg_tail : 0;
-  std::unique_ptr<unsigned char[]> buffer(new unsigned char[size + tail]);
+  std::unique_ptr<unsigned char[]> buffer(platform::new_pixel_array(size + tail));
   // A file that shrank since it was measured is not read.
   if (std::fread(buffer.get(), 1, size, file.get()) != size) return kind_none;
   for (std::size_t i = 0; i < tail; i += 2) {

@@ -66,6 +66,25 @@ def main():
     compared = {f"rescale/{sw}/{sh}/{W}/{H}/{f}" for (sw, sh, W, H) in
                 [(6000, 4000, 640, 427), (1000, 667, 3000, 2000)] for f in range(5)}
     compared |= {"blur/640/50", "blur/6000/4000"}
+
+    # Decoding the same BMP files to RGB(A) pixels.
+    if len(sys.argv) > 2:
+        data = sys.argv[2]
+        print()
+        print(f"{'BMP decode, 6000x4000':44} {'ours ms':>10} {'Pillow ms':>10} {'ratio':>7}")
+        for kind in ["rgb24", "rgba32", "palette8", "rle8"]:
+            path = f"{data}/{kind}.bmp"
+            pil = best_ms(lambda: Image.open(path).convert("RGB").load())
+            mine = ours.get(f"load_bmp/{kind}")
+            compared.add(f"load_bmp/{kind}")
+            if mine is not None:
+                print(f"{kind:44} {mine:10.2f} {pil:10.2f} {mine / pil:7.2f}")
+        decode, intake = ours.get("jpeg_decode"), ours.get("jpeg_intake")
+        if decode and intake:
+            compared |= {"jpeg_decode", "jpeg_intake"}
+            print()
+            print(f"JPEG 6000x4000: decode alone {decode:.1f} ms, whole intake {intake:.1f} ms, "
+                  f"everything but decoding +{(intake / decode - 1) * 100:.0f} %")
     others = [(k, v) for k, v in ours.items() if k not in compared]
     if others:
         print()

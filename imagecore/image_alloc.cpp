@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "platform/memory.h"
+
 namespace imagecore {
 
 std::size_t image_bytes(std::uint64_t w, std::uint64_t h, std::uint64_t d) {
@@ -40,7 +42,7 @@ Fl_RGB_Image* owning_copy(const Fl_RGB_Image* img) {
   if (!image_shape(img, w, h, d)) return nullptr;
   const std::size_t bytes = image_bytes(w, h, d);
   if (bytes == 0) return nullptr;
-  auto* array = new unsigned char[bytes];
+  auto* array = platform::new_pixel_array(bytes);
   std::memcpy(array, pixels(img), bytes);
   Fl_RGB_Image* copy = wrap_array(array, w, h, d);
   copy->alloc_array = 1;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "imagecore/image_alloc.h"
+#include "platform/memory.h"
 
 void ResizeEngine::set_single_channel(bool on, char selector) {
   single_channel = on;
@@ -24,13 +25,13 @@ Fl_RGB_Image* ResizeEngine::scale(const Fl_RGB_Image* source, unsigned W, unsign
   if (W == sw && H == sh) return imagecore::owning_copy(source);
 
   const unsigned char* s = imagecore::pixels(source);
-  std::unique_ptr<unsigned char[]> result(new unsigned char[bytes]);
+  std::unique_ptr<unsigned char[]> result(platform::new_pixel_array(bytes));
   const int depth = static_cast<int>(d);
 
   if (W > sw) {
     if (H != sh) {
       // Grow the width last, so the vertical pass runs over the narrower image.
-      std::unique_ptr<unsigned char[]> tmp(new unsigned char[std::size_t(sw) * H * d]);
+      std::unique_ptr<unsigned char[]> tmp(platform::new_pixel_array(std::size_t(sw) * H * d));
       vertical_pass(s, sw, sh, depth, tmp.get(), H);
       horizontal_pass(tmp.get(), H, sw, depth, result.get(), W);
     } else {
@@ -39,7 +40,7 @@ Fl_RGB_Image* ResizeEngine::scale(const Fl_RGB_Image* source, unsigned W, unsign
   } else if (W < sw) {
     if (H != sh) {
       // Shrink the width first, for the same reason.
-      std::unique_ptr<unsigned char[]> tmp(new unsigned char[std::size_t(W) * sh * d]);
+      std::unique_ptr<unsigned char[]> tmp(platform::new_pixel_array(std::size_t(W) * sh * d));
       horizontal_pass(s, sh, sw, depth, tmp.get(), W);
       vertical_pass(tmp.get(), W, sh, depth, result.get(), H);
     } else {

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "imagecore/image_alloc.h"
+#include "platform/memory.h"
 #include "rgbtools/bmp_format.h"
 #include "rgbtools/rgbtools.h"
 
@@ -15,7 +16,7 @@ Fl_RGB_Image* load_bmp(const unsigned char* data, unsigned size) {
   if (!read_bmp_layout(in, layout)) return nullptr;
 
   const std::size_t bytes = imagecore::image_bytes(layout.width, layout.height, layout.depth);
-  std::unique_ptr<unsigned char[]> pixels(new unsigned char[bytes]);
+  std::unique_ptr<unsigned char[]> pixels(platform::new_pixel_array(bytes));
   if (bmp_is_rle(layout)) {
     decode_bmp_rle(in, layout, pixels.get());
   } else if (!decode_bmp_rows(in, layout, pixels.get())) {

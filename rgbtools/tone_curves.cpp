@@ -7,6 +7,7 @@
 
 #include "imagecore/image_alloc.h"
 #include "imagecore/parallel.h"
+#include "platform/memory.h"
 #include "rgbtools/rgbtools.h"
 
 namespace rgbtools {
@@ -54,7 +55,7 @@ Fl_RGB_Image* mapped_copy(const Fl_RGB_Image* image, const unsigned char* table)
   if (!imagecore::image_shape(image, w, h, d)) return nullptr;
   const std::size_t bytes = imagecore::image_bytes(w, h, d);
   if (bytes == 0) return nullptr;
-  auto* array = new unsigned char[bytes];
+  auto* array = platform::new_pixel_array(bytes);
   std::memcpy(array, imagecore::pixels(image), bytes);
   map_pixels(array, std::size_t(w) * h, d, table);
   return imagecore::wrap_array(array, w, h, d);
@@ -119,7 +120,7 @@ Fl_RGB_Image* invert(const Fl_RGB_Image* image) {
   if (!imagecore::image_shape(image, w, h, d) || d < 3) return nullptr;
   const std::size_t bytes = imagecore::image_bytes(w, h, d);
   if (bytes == 0) return nullptr;
-  auto* array = new unsigned char[bytes];
+  auto* array = platform::new_pixel_array(bytes);
   const unsigned char* src = imagecore::pixels(image);
   imagecore::parallel_for(std::size_t(w) * h, [=](std::size_t i) {
     const unsigned char* s = src + i * d;

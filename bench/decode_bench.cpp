@@ -1,0 +1,83 @@
+// Decoding 24-megapixel pictures: the BMP decoder on four kinds of file, and
+// the whole intake of a JPEG against the JPEG decode alone. The files come
+// from bench/make_bench_data.py, in the folder named by QUILLMERE_BENCH_DATA;
+// without it these cases are skipped.
+
+#include <FL/Fl.H>
+#include <FL/Fl_Double_Window.H>
+#include <FL/Fl_JPEG_Image.H>
+#include <FL/Fl_RGB_Image.H>
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/wmain.h"
+#include "rgbtools/rgbtools.h"
+
+namespace {
+
+std::string data_file(const char* name) {
+  const char* dir = std::getenv("QUILLMERE_BENCH_DATA");
+  return dir ? std::string(dir) + "/" + name : std::string();
+}
+
+std::vector<unsigned char> read_all(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<unsigned char>(std::istreambuf_iterator<char>(in),
+                                    std::istreambuf_iterator<char>());
+}
+
+void load_bmp(benchmark::State& state, const char* name) {
+  const auto bytes = read_all(data_file(name));
+  if (bytes.empty()) {
+    state.SkipWithError("no benchmark data");
+    return;
+  }
+  for (auto _ : state) {
+    Fl_RGB_Image* img = rgbtools::load_bmp(bytes.data(), unsigned(bytes.size()));
+    benchmark::DoNotOptimize(img);
+    rgbtools::discard_image(img);
+  }
+}
+
+void jpeg_decode(benchmark::State& state) {
+  auto bytes = read_all(data_file("photo.jpg"));
+  if (bytes.empty()) {
+    state.SkipWithError("no benchmark data");
+    return;
+  }
+  for (int i = 0; i < 64 * 1024; ++i) bytes.insert(bytes.end(), {0xFF, 0xD9});
+  for (auto _ : state) {
+    Fl_RGB_Image* img = new Fl_JPEG_Image("JPGIMG", bytes.data());
+    benchmark::DoNotOptimize(img);
+    rgbtools::discard_image(img);
+  }
+}
+
+// Read, sniff, decode, keep, the viewer's copy and its fit to 640 x 440.
+void jpeg_intake(benchmark::State& state) {
+  const std::string path = data_file("photo.jpg");
+  if (path.empty()) {
+    state.SkipWithError("no benchmark data");
+    return;
+  }
+  WMain main_window(0, nullptr);
+  for (auto _ : state) {
+    main_window.on_drop_files(main_window.viewer, path.c_str());
+    benchmark::DoNotOptimize(main_window.current_image);
+  }
+  main_window.window->hide();
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(load_bmp, rgb24, "rgb24.bmp")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(load_bmp, rgba32, "rgba32.bmp")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(load_bmp, palette8, "palette8.bmp")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(load_bmp, rle8, "rle8.bmp")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(jpeg_decode)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(jpeg_intake)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,0 +1,47 @@
+#!/usr/bin/python3
+"""Writes the 24-megapixel test pictures the decoding benchmarks read into
+the folder given as the first argument, unless they are there already."""
+
+import os
+import subprocess
+import sys
+
+from PIL import Image
+
+
+def main():
+    out = sys.argv[1]
+    os.makedirs(out, exist_ok=True)
+
+    def path(name):
+        return os.path.join(out, name)
+
+    source = path("source.png")
+    if not os.path.exists(source):
+        subprocess.run(["convert", "-seed", "1", "-size", "6000x4000", "plasma:fractal",
+                        "-blur", "0x1", source], check=True)
+    image = None
+
+    def picture():
+        nonlocal image
+        if image is None:
+            image = Image.open(source).convert("RGB")
+        return image
+
+    if not os.path.exists(path("photo.jpg")):
+        picture().save(path("photo.jpg"), "JPEG", quality=90)
+    if not os.path.exists(path("rgb24.bmp")):
+        picture().save(path("rgb24.bmp"), "BMP")
+    if not os.path.exists(path("rgba32.bmp")):
+        rgba = picture().copy()
+        rgba.putalpha(255)
+        rgba.save(path("rgba32.bmp"), "BMP")
+    if not os.path.exists(path("palette8.bmp")):
+        picture().convert("P", palette=Image.ADAPTIVE, colors=256).save(path("palette8.bmp"), "BMP")
+    if not os.path.exists(path("rle8.bmp")):
+        subprocess.run(["convert", path("palette8.bmp"), "-compress", "RLE",
+                        "BMP3:" + path("rle8.bmp")], check=True)
+
+
+if __name__ == "__main__":
+    main()

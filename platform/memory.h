@@ -1,0 +1,13 @@
+#pragma once
+
+#include <cstddef>
+
+namespace platform {
+
+// New uninitialised storage for `bytes` bytes, made with new[] (and released
+// with delete[]). Large blocks are backed by huge pages where the system
+// offers them: filling a freshly mapped 72 MB picture then costs tens of
+// page faults instead of tens of thousands.
+unsigned char* new_pixel_array(std::size_t bytes);
+
+}  // namespace platform
