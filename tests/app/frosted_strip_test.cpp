@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "app/wmain.h"
-#include "rgbtools/rgbtools.h"
+#include "tests/app/controller.h"
 #include "tests/support/gui.h"
 #include "tests/support/test_images.h"
 
@@ -55,14 +55,7 @@ class CountingMain : public WMain {
 class FrostedStrip : public ::testing::Test {
  protected:
   void SetUp() override { testing_support::show_and_wait(m.window); }
-  void TearDown() override {
-    m.window->hide();
-    Fl::delete_widget(m.window);
-    Fl::wait(0.01);
-    // The controller leaves its images to its owner.
-    rgbtools::discard_image(m.strip_image);
-    rgbtools::discard_image(m.current_image);
-  }
+  void TearDown() override { close_controller(m); }
 
   const Fl_RGB_Image* rebuild() {
     const int before = m.built;

@@ -13,7 +13,7 @@
 
 #include "app/wmain.h"
 #include "platform/utf.h"
-#include "rgbtools/rgbtools.h"
+#include "tests/app/controller.h"
 #include "tests/rgbtools/bmp_builder.h"
 #include "tests/support/encoders.h"
 #include "tests/support/test_images.h"
@@ -60,13 +60,7 @@ class Intake : public ::testing::Test {
     mkfifo(dir.file("pipe").c_str(), 0600);
   }
 
-  void TearDown() override {
-    m.window->hide();
-    Fl::delete_widget(m.window);
-    Fl::wait(0.01);
-    rgbtools::discard_image(m.strip_image);
-    rgbtools::discard_image(m.current_image);
-  }
+  void TearDown() override { close_controller(m); }
 
   void drop(const std::string& text) { m.on_drop_files(m.viewer, text.c_str()); }
 

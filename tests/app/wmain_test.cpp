@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "app/startup.h"
-#include "rgbtools/rgbtools.h"
+#include "tests/app/controller.h"
 #include "tests/support/gui.h"
 
 namespace {
@@ -18,14 +18,7 @@ namespace {
 // A controller whose window goes away with the test.
 struct Controller {
   Controller() : main(0, nullptr) {}
-  ~Controller() {
-    main.window->hide();
-    Fl::delete_widget(main.window);
-    Fl::wait(0.01);
-    // The controller leaves its images to its owner.
-    rgbtools::discard_image(main.strip_image);
-    rgbtools::discard_image(main.current_image);
-  }
+  ~Controller() { close_controller(main); }
   WMain main;
 };
 

@@ -23,16 +23,20 @@ constexpr std::uint32_t black = 0x000000, red = 0xFF0000, white = 0xFFFFFF, blue
 
 class ViewerDraw : public ::testing::Test {
  protected:
-  void open(int ww, int wh, int vx, int vy, int vw, int vh) {
+  // A blue window of ww x wh with a viewer of the given kind at (vx, vy).
+  template <class Viewer = Fl_ImageViewer>
+  Viewer* open(int ww, int wh, int vx, int vy, int vw, int vh) {
     window = std::make_unique<Fl_Double_Window>(ww, wh);
     window->color(FL_BLUE);
-    viewer = new Fl_ImageViewer(vx, vy, vw, vh);
+    auto* made = new Viewer(vx, vy, vw, vh);
+    viewer = made;
     window->end();
     notifier.viewer = viewer;
     notifier.capture_w = ww;
     notifier.capture_h = wh;
     viewer->notifier(&notifier);
     testing_support::show_and_wait(window.get());
+    return made;
   }
 
   const testing_support::Capture& draw() {
@@ -140,14 +144,8 @@ class CountingViewer : public Fl_ImageViewer {
 };
 
 TEST_F(ViewerDraw, EveryDrawIsReportedOnceAndNestedDrawsNever) {
-  window = std::make_unique<Fl_Double_Window>(640, 440);
-  auto* counting = new CountingViewer(0, 0, 640, 440);
-  window->end();
-  viewer = counting;
-  notifier.viewer = viewer;
   notifier.nested = true;  // on_drawn asks for another draw, which is skipped
-  viewer->notifier(&notifier);
-  testing_support::show_and_wait(window.get());
+  CountingViewer* counting = open<CountingViewer>(640, 440, 0, 0, 640, 440);
   draw();
   draw();
   EXPECT_GE(counting->outer, 2);
