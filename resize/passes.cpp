@@ -14,15 +14,12 @@ namespace {
 
 typedef double v4d __attribute__((vector_size(32)));
 
-// Which accumulated channel feeds the colour outputs in single-channel mode.
-struct ColourLanes {
-  int lane[3];
+// How the colour outputs are fed: each from its own channel, or all three
+// from one channel (single-channel mode).
+struct ColourSource {
+  bool single;
+  int channel;
 };
-
-ColourLanes colour_lanes(const ResizeEngine& engine) {
-  if (!engine.single_channel) return {{0, 1, 2}};
-  return {{engine.channel, engine.channel, engine.channel}};
-}
 
 inline unsigned char to_byte(double v) {
   // Clamping before the conversion gives the same byte as truncating and then
@@ -32,9 +29,9 @@ inline unsigned char to_byte(double v) {
 }
 
 template <int D>
-inline void store_pixel(unsigned char* out, v4d sum, const ColourLanes& lanes, bool single) {
-  if (single) {
-    out[0] = out[1] = out[2] = to_byte(sum[lanes.lane[0]]);
+inline void store_pixel(unsigned char* out, v4d sum, ColourSource colour) {
+  if (colour.single) {
+    out[0] = out[1] = out[2] = to_byte(sum[colour.channel]);
   } else {
     out[0] = to_byte(sum[0]);
     out[1] = to_byte(sum[1]);
@@ -43,7 +40,7 @@ inline void store_pixel(unsigned char* out, v4d sum, const ColourLanes& lanes, b
   if (D == 4) out[3] = to_byte(sum[3]);
 }
 
-// Rows are resampled in groups that share every span: the groups's sums are
+// Rows are resampled in groups that share every span: the group's sums are
 // independent, so they overlap in the pipeline instead of each waiting on
 // its own previous tap.
 constexpr std::size_t row_group = 4;
@@ -54,8 +51,7 @@ template <int D>
                                                     const unsigned char* src, std::size_t y0,
                                                     std::size_t group, std::size_t src_width,
                                                     unsigned char* dst, std::size_t dst_width,
-                                                    v4d* widened, const ColourLanes& lanes,
-                                                    bool single) {
+                                                    v4d* widened, ColourSource colour) {
   for (std::size_t r = 0; r < row_group; ++r) {
     // A short last group repeats its last row rather than read past it.
     const unsigned char* s = src + (y0 + std::min(r, group - 1)) * src_width * D;
@@ -81,7 +77,7 @@ template <int D>
     }
     const v4d sums[row_group] = {s0, s1, s2, s3};
     for (std::size_t r = 0; r < group; ++r)
-      store_pixel<D>(dst + ((y0 + r) * dst_width + x) * D, sums[r], lanes, single);
+      store_pixel<D>(dst + ((y0 + r) * dst_width + x) * D, sums[r], colour);
   }
 }
 
@@ -98,21 +94,21 @@ template <int D>
 RESAMPLE_CLONES void horizontal_group3(const ResampleWeights& table, const unsigned char* src,
                                        std::size_t y0, std::size_t group, std::size_t src_width,
                                        unsigned char* dst, std::size_t dst_width, v4d* widened,
-                                       const ColourLanes& lanes, bool single) {
-  horizontal_group<3>(table, src, y0, group, src_width, dst, dst_width, widened, lanes, single);
+                                       ColourSource colour) {
+  horizontal_group<3>(table, src, y0, group, src_width, dst, dst_width, widened, colour);
 }
 
 RESAMPLE_CLONES void horizontal_group4(const ResampleWeights& table, const unsigned char* src,
                                        std::size_t y0, std::size_t group, std::size_t src_width,
                                        unsigned char* dst, std::size_t dst_width, v4d* widened,
-                                       const ColourLanes& lanes, bool single) {
-  horizontal_group<4>(table, src, y0, group, src_width, dst, dst_width, widened, lanes, single);
+                                       ColourSource colour) {
+  horizontal_group<4>(table, src, y0, group, src_width, dst, dst_width, widened, colour);
 }
 
 template <int D>
 void horizontal_rows(const ResampleWeights& table, const unsigned char* src, std::size_t rows,
                      std::size_t src_width, unsigned char* dst, std::size_t dst_width,
-                     ColourLanes lanes, bool single) {
+                     ColourSource colour) {
   imagecore::parallel_blocks(rows, [&](std::size_t first_row, std::size_t end_row) {
     // Source rows widened to four doubles per pixel (alpha, or 0 for RGB), so
     // that each tap is one vector multiply-add.
@@ -120,11 +116,9 @@ void horizontal_rows(const ResampleWeights& table, const unsigned char* src, std
     for (std::size_t y0 = first_row; y0 < end_row; y0 += row_group) {
       const std::size_t group = std::min(row_group, end_row - y0);
       if (D == 3)
-        horizontal_group3(table, src, y0, group, src_width, dst, dst_width, widened.get(), lanes,
-                          single);
+        horizontal_group3(table, src, y0, group, src_width, dst, dst_width, widened.get(), colour);
       else
-        horizontal_group4(table, src, y0, group, src_width, dst, dst_width, widened.get(), lanes,
-                          single);
+        horizontal_group4(table, src, y0, group, src_width, dst, dst_width, widened.get(), colour);
     }
   });
 }
@@ -136,7 +130,7 @@ void horizontal_rows(const ResampleWeights& table, const unsigned char* src, std
 template <int D>
 [[gnu::always_inline]] inline void vertical_row(const ResampleSpan& span, const unsigned char* src,
                                                 std::size_t row_bytes, unsigned char* out,
-                                                const ColourLanes& lanes, bool single) {
+                                                ColourSource colour) {
   constexpr std::size_t block = 768;
   const int count = span.last - span.first + 1;
   const unsigned char* top = src + static_cast<std::size_t>(span.first) * row_bytes;
@@ -149,11 +143,11 @@ template <int D>
       const double w = span.weights[k];
       for (std::size_t j = 0; j < len; ++j) sum[j] += double(s[j]) * w;
     }
-    if (!single) {
+    if (!colour.single) {
       for (std::size_t j = 0; j < len; ++j) out[x0 + j] = to_byte(sum[j]);
       continue;
     }
-    const int lane = lanes.lane[0];
+    const int lane = colour.channel;
     for (std::size_t p = 0; p < len; p += D) {
       unsigned char* o = out + x0 + p;
       o[0] = o[1] = o[2] = lane < D ? to_byte(sum[p + lane]) : 0;  // a missing channel reads as 0
@@ -164,25 +158,25 @@ template <int D>
 
 RESAMPLE_CLONES void vertical_row3(const ResampleSpan& span, const unsigned char* src,
                                    std::size_t row_bytes, unsigned char* out,
-                                   const ColourLanes& lanes, bool single) {
-  vertical_row<3>(span, src, row_bytes, out, lanes, single);
+                                   ColourSource colour) {
+  vertical_row<3>(span, src, row_bytes, out, colour);
 }
 
 RESAMPLE_CLONES void vertical_row4(const ResampleSpan& span, const unsigned char* src,
                                    std::size_t row_bytes, unsigned char* out,
-                                   const ColourLanes& lanes, bool single) {
-  vertical_row<4>(span, src, row_bytes, out, lanes, single);
+                                   ColourSource colour) {
+  vertical_row<4>(span, src, row_bytes, out, colour);
 }
 
 template <int D>
 void vertical_rows(const ResampleWeights& table, const unsigned char* src, std::size_t width,
-                   unsigned char* dst, std::size_t dst_height, ColourLanes lanes, bool single) {
+                   unsigned char* dst, std::size_t dst_height, ColourSource colour) {
   const std::size_t row_bytes = width * D;
   imagecore::parallel_for(dst_height, [&](std::size_t y) {
     if (D == 3)
-      vertical_row3(table.spans[y], src, row_bytes, dst + y * row_bytes, lanes, single);
+      vertical_row3(table.spans[y], src, row_bytes, dst + y * row_bytes, colour);
     else
-      vertical_row4(table.spans[y], src, row_bytes, dst + y * row_bytes, lanes, single);
+      vertical_row4(table.spans[y], src, row_bytes, dst + y * row_bytes, colour);
   });
 }
 
@@ -193,9 +187,9 @@ void ResizeEngine::horizontal_pass(const unsigned char* src, unsigned rows, unsi
   if (depth != 3 && depth != 4) return;
   const ResampleWeights table(*resample_filter, dst_width, src_width);
   if (depth == 3)
-    horizontal_rows<3>(table, src, rows, src_width, dst, dst_width, colour_lanes(*this), single_channel);
+    horizontal_rows<3>(table, src, rows, src_width, dst, dst_width, {single_channel, channel});
   else
-    horizontal_rows<4>(table, src, rows, src_width, dst, dst_width, colour_lanes(*this), single_channel);
+    horizontal_rows<4>(table, src, rows, src_width, dst, dst_width, {single_channel, channel});
 }
 
 void ResizeEngine::vertical_pass(const unsigned char* src, unsigned width, unsigned src_height,
@@ -203,7 +197,7 @@ void ResizeEngine::vertical_pass(const unsigned char* src, unsigned width, unsig
   if (depth != 3 && depth != 4) return;
   const ResampleWeights table(*resample_filter, dst_height, src_height);
   if (depth == 3)
-    vertical_rows<3>(table, src, width, dst, dst_height, colour_lanes(*this), single_channel);
+    vertical_rows<3>(table, src, width, dst, dst_height, {single_channel, channel});
   else
-    vertical_rows<4>(table, src, width, dst, dst_height, colour_lanes(*this), single_channel);
+    vertical_rows<4>(table, src, width, dst, dst_height, {single_channel, channel});
 }
