@@ -69,6 +69,22 @@ int map_in_place(Fl_RGB_Image* image, const unsigned char* table) {
   return 1;
 }
 
+// The new-image and in-place forms of an operation whose table is built
+// from one parameter, once per call.
+template <void (*build)(double, Table)>
+Fl_RGB_Image* with_table(const Fl_RGB_Image* image, double parameter) {
+  Table table;
+  build(parameter, table);
+  return mapped_copy(image, table);
+}
+
+template <void (*build)(double, Table)>
+int in_place_with_table(Fl_RGB_Image* image, double parameter) {
+  Table table;
+  build(parameter, table);
+  return map_in_place(image, table);
+}
+
 }  // namespace
 
 Fl_RGB_Image* apply_lut(const Fl_RGB_Image* image, const unsigned char* table) {
@@ -80,39 +96,25 @@ int apply_lut_inplace(Fl_RGB_Image* image, const unsigned char* table) {
 }
 
 Fl_RGB_Image* gamma(const Fl_RGB_Image* image, double g) {
-  Table table;
-  gamma_table(g, table);
-  return mapped_copy(image, table);
+  return with_table<gamma_table>(image, g);
 }
 
-int gamma_inplace(Fl_RGB_Image* image, double g) {
-  Table table;
-  gamma_table(g, table);
-  return map_in_place(image, table);
-}
+int gamma_inplace(Fl_RGB_Image* image, double g) { return in_place_with_table<gamma_table>(image, g); }
 
 Fl_RGB_Image* brightness(const Fl_RGB_Image* image, double x) {
-  Table table;
-  brightness_table(x, table);
-  return mapped_copy(image, table);
+  return with_table<brightness_table>(image, x);
 }
 
 int brightness_inplace(Fl_RGB_Image* image, double x) {
-  Table table;
-  brightness_table(x, table);
-  return map_in_place(image, table);
+  return in_place_with_table<brightness_table>(image, x);
 }
 
 Fl_RGB_Image* contrast(const Fl_RGB_Image* image, double x) {
-  Table table;
-  contrast_table(x, table);
-  return mapped_copy(image, table);
+  return with_table<contrast_table>(image, x);
 }
 
 int contrast_inplace(Fl_RGB_Image* image, double x) {
-  Table table;
-  contrast_table(x, table);
-  return map_in_place(image, table);
+  return in_place_with_table<contrast_table>(image, x);
 }
 
 Fl_RGB_Image* invert(const Fl_RGB_Image* image) {
