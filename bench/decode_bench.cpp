@@ -79,5 +79,7 @@ BENCHMARK_CAPTURE(load_bmp, rgb24, "rgb24.bmp")->Unit(benchmark::kMillisecond)->
 BENCHMARK_CAPTURE(load_bmp, rgba32, "rgba32.bmp")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(load_bmp, palette8, "palette8.bmp")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(load_bmp, rle8, "rle8.bmp")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(jpeg_decode)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(jpeg_intake)->Unit(benchmark::kMillisecond)->UseRealTime();
+// A few hundred milliseconds an iteration: these run longer, so that page
+// reuse settles and two or three iterations do not decide the figure.
+BENCHMARK(jpeg_decode)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(4);
+BENCHMARK(jpeg_intake)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(4);
