@@ -31,9 +31,18 @@ struct BmpLayout {
 // anything the decoder refuses.
 bool read_bmp_layout(ByteCursor& in, BmpLayout& layout);
 
-// Uncompressed rows (and the mask, if any) into out; false if they are cut
-// short. Nothing is written unless all of them are there.
-bool decode_bmp_rows(ByteCursor& in, const BmpLayout& layout, unsigned char* out);
+// Where the uncompressed rows (and the mask, if any) are in the file.
+struct BmpRows {
+  const unsigned char* rows = nullptr;
+  const unsigned char* mask = nullptr;
+};
+
+// Finds the stored rows and mask; false if they are cut short, so that such
+// a file is refused before its pixel array is allocated.
+bool locate_bmp_rows(ByteCursor& in, const BmpLayout& layout, BmpRows& found);
+
+// Decodes the rows (and the mask) located above into out.
+void decode_bmp_rows(const BmpRows& stored, const BmpLayout& layout, unsigned char* out);
 
 // A run-length stream (RLE8 or RLE4) into out, which it first fills with
 // colour-table entry 0. Stops at end-of-bitmap, after the last row, or where

@@ -77,14 +77,18 @@ void decode_row(const BmpLayout& l, const unsigned char* s, unsigned char* o) {
 
 }  // namespace
 
-bool decode_bmp_rows(ByteCursor& in, const BmpLayout& l, unsigned char* out) {
+bool locate_bmp_rows(ByteCursor& in, const BmpLayout& l, BmpRows& found) {
+  in.seek(l.pixel_start);
+  found.rows = in.take(row_bytes(l) * l.height);
+  found.mask = l.has_mask ? in.take(mask_row_bytes(l) * l.height) : nullptr;
+  return !in.failed();
+}
+
+void decode_bmp_rows(const BmpRows& stored, const BmpLayout& l, unsigned char* out) {
   const std::uint64_t stride = row_bytes(l);
   const std::uint64_t mask_stride = mask_row_bytes(l);
-  in.seek(l.pixel_start);
-  const unsigned char* rows = in.take(stride * l.height);
-  const unsigned char* mask = l.has_mask ? in.take(mask_stride * l.height) : nullptr;
-  if (in.failed()) return false;
-
+  const unsigned char* rows = stored.rows;
+  const unsigned char* mask = stored.mask;
   const std::size_t out_stride = std::size_t(l.width) * l.depth;
   imagecore::parallel_for(l.height, [&](std::size_t r) {
     // Stored row r is output row r (top-down) or counted from the bottom.
@@ -99,7 +103,6 @@ bool decode_bmp_rows(ByteCursor& in, const BmpLayout& l, unsigned char* out) {
         o[std::size_t(x) * 4 + 3] = ((bits[x / 8] >> (7 - x % 8)) & 1) ? 0 : 255;
     });
   }
-  return true;
 }
 
 }  // namespace rgbtools

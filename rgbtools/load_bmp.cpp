@@ -15,13 +15,16 @@ Fl_RGB_Image* load_bmp(const unsigned char* data, unsigned size) {
   BmpLayout layout;
   if (!read_bmp_layout(in, layout)) return nullptr;
 
+  BmpRows stored;
+  const bool rle = bmp_is_rle(layout);
+  if (!rle && !locate_bmp_rows(in, layout, stored)) return nullptr;  // rows or mask cut short
+
   const std::size_t bytes = imagecore::image_bytes(layout.width, layout.height, layout.depth);
   std::unique_ptr<unsigned char[]> pixels(platform::new_pixel_array(bytes));
-  if (bmp_is_rle(layout)) {
+  if (rle)
     decode_bmp_rle(in, layout, pixels.get());
-  } else if (!decode_bmp_rows(in, layout, pixels.get())) {
-    return nullptr;  // rows or mask cut short
-  }
+  else
+    decode_bmp_rows(stored, layout, pixels.get());
   return imagecore::wrap_array(pixels.release(), layout.width, layout.height, layout.depth);
 }
 
