@@ -17,7 +17,7 @@ clang++ -std=c++17 -O2 -g -ffp-contract=off -fopenmp \
   -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
   -I. \
   fuzz/load_bmp_fuzzer.cpp rgbtools/load_bmp.cpp rgbtools/bmp_header.cpp rgbtools/bmp_rows.cpp \
-  rgbtools/bmp_rle.cpp rgbtools/discard_image.cpp imagecore/image_alloc.cpp \
+  rgbtools/bmp_rle.cpp rgbtools/discard_image.cpp imagecore/image_alloc.cpp platform/memory.cpp \
   -lfltk -o "$out/load_bmp_fuzzer"
 
 OMP_NUM_THREADS=1 "$out/load_bmp_fuzzer" -runs="$runs" -max_len=4096 -rss_limit_mb=4096 \
