@@ -34,7 +34,8 @@ def main():
     with open(sys.argv[1]) as f:
         for b in json.load(f)["benchmarks"]:
             scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b["time_unit"]]
-            ours[b["name"].split("/real_time")[0]] = b["real_time"] * scale
+            name = b["name"].split("/min_time")[0].split("/real_time")[0]
+            ours[name] = b["real_time"] * scale
 
     images = {}
 
