@@ -33,10 +33,6 @@ Fl_RGB_Image* wrap_array(unsigned char* array, unsigned w, unsigned h, unsigned 
   return new Fl_RGB_Image(array, static_cast<int>(w), static_cast<int>(h), static_cast<int>(d), 0);
 }
 
-}  // namespace imagecore
-
-namespace imagecore {
-
 Fl_RGB_Image* owning_copy(const Fl_RGB_Image* img) {
   unsigned w, h, d;
   if (!image_shape(img, w, h, d)) return nullptr;

@@ -26,10 +26,6 @@ unsigned char* pixels(const Fl_RGB_Image* img);
 // new[]); the image does not own the array.
 Fl_RGB_Image* wrap_array(unsigned char* array, unsigned w, unsigned h, unsigned d);
 
-}  // namespace imagecore
-
-namespace imagecore {
-
 // A copy of an image's pixels in a new image that owns its array (like the
 // toolkit's own copies), or null for an image without pixels or one whose
 // byte count does not fit 32 bits.

@@ -13,6 +13,13 @@ struct BmpColour {
   std::uint8_t red = 0, green = 0, blue = 0;
 };
 
+// Writes a colour as the output pixel's red, green and blue bytes.
+inline void put_colour(unsigned char* out, const BmpColour& c) {
+  out[0] = c.red;
+  out[1] = c.green;
+  out[2] = c.blue;
+}
+
 struct BmpLayout {
   std::uint32_t width = 0;
   std::uint32_t height = 0;     // output rows (halved when a mask follows)

@@ -21,11 +21,7 @@ class RleCanvas {
   void pixel(unsigned index) {
     if (x_ < l_.width) {
       const std::size_t y = l_.top_down ? row_ : l_.height - 1 - row_;
-      const BmpColour& c = l_.table[index];
-      unsigned char* o = out_ + (y * l_.width + x_) * 3;
-      o[0] = c.red;
-      o[1] = c.green;
-      o[2] = c.blue;
+      put_colour(out_ + (y * l_.width + x_) * 3, l_.table[index]);
     }
     ++x_;
   }
@@ -50,15 +46,9 @@ class RleCanvas {
 }  // namespace
 
 void decode_bmp_rle(ByteCursor& in, const BmpLayout& l, unsigned char* out) {
-  const BmpColour background = l.table[0];
   const std::size_t pixels = std::size_t(l.width) * l.height;
-  for (std::size_t i = 0; i < pixels; ++i) {
-    out[i * 3] = background.red;
-    out[i * 3 + 1] = background.green;
-    out[i * 3 + 2] = background.blue;
-  }
-  if (l.pixel_start > in.pos() + in.remaining()) return;  // no stream at all
-  in.seek(l.pixel_start);
+  for (std::size_t i = 0; i < pixels; ++i) put_colour(out + i * 3, l.table[0]);
+  in.seek(l.pixel_start);  // a start past the end leaves an empty stream
 
   const bool rle4 = l.bpp == 4;
   RleCanvas canvas(l, out);
