@@ -49,7 +49,8 @@ std::string plain_paths(const char* dropped) {
   std::size_t start = 0;
   while (true) {
     const std::size_t end = text.find('\n', start);
-    out += plain_path(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    out +=
+        plain_path(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
     if (end == std::string::npos) break;
     out += '\n';
     start = end + 1;

@@ -45,10 +45,9 @@ void select_flat_scheme() {
     Fl_Boxtype standard;
     int member;
   } mapping[] = {
-      {FL_UP_BOX, 0},         {FL_DOWN_BOX, 1},        {FL_UP_FRAME, 2},
-      {FL_DOWN_FRAME, 3},     {FL_THIN_UP_BOX, 4},     {FL_THIN_DOWN_BOX, 5},
-      {FL_THIN_UP_FRAME, 2},  {FL_THIN_DOWN_FRAME, 3}, {FL_ROUND_UP_BOX, 6},
-      {FL_ROUND_DOWN_BOX, 7},
+      {FL_UP_BOX, 0},       {FL_DOWN_BOX, 1},       {FL_UP_FRAME, 2},      {FL_DOWN_FRAME, 3},
+      {FL_THIN_UP_BOX, 4},  {FL_THIN_DOWN_BOX, 5},  {FL_THIN_UP_FRAME, 2}, {FL_THIN_DOWN_FRAME, 3},
+      {FL_ROUND_UP_BOX, 6}, {FL_ROUND_DOWN_BOX, 7},
   };
   for (const auto& m : mapping) Fl::set_boxtype(m.standard, flat(m.member));
   Fl::scrollbar_size(15);

@@ -2,11 +2,12 @@
 // the strip, darkened, edged with light lines and blurred, rebuilt on every
 // draw of the viewer.
 
+#include "app/frosted_strip.h"
+
 #include <FL/Fl_Box.H>
 #include <FL/Fl_RGB_Image.H>
 #include <FL/fl_draw.H>
 
-#include "app/frosted_strip.h"
 #include "app/wmain.h"
 #include "rgbtools/rgbtools.h"
 

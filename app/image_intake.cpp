@@ -77,8 +77,7 @@ Fl_RGB_Image* decode(int kind, const unsigned char* bytes, std::uint64_t length)
   if (kind == kind_jpeg) img = new Fl_JPEG_Image("JPGIMG", bytes);
   if (kind == kind_png) img = new Fl_PNG_Image("PNGIMAGE", bytes, static_cast<int>(length));
   if (kind == kind_bmp) img = rgbtools::load_bmp(bytes, static_cast<unsigned>(length));
-  if (img && (img->w() <= 0 || img->h() <= 0 || img->d() <= 0 || !img->data() ||
-              !img->data()[0])) {
+  if (img && (img->w() <= 0 || img->h() <= 0 || img->d() <= 0 || !img->data() || !img->data()[0])) {
     rgbtools::discard_image(img);  // how the toolkit's decoders report bad data
   }
   return widen_grey(img);

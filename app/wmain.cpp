@@ -68,4 +68,3 @@ void WMain::on_move(Fl_ImageViewer*, int, int, int) {}
 void WMain::on_click(Fl_ImageViewer*, int, int, int) {}
 
 void WMain::on_key(Fl_ImageViewer*, std::uint16_t, int, int, int) {}
-

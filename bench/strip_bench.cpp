@@ -45,7 +45,7 @@ void draw_line(benchmark::State& state) {
   auto pixels = noise(6000u * 4000u * 3u);
   Fl_RGB_Image img(pixels.data(), 6000, 4000, 3, 0);
   for (auto _ : state) {
-    rgbtools::draw_line(&img, 0, 0, 6000, 4000, 0xFFFFFF80);  // diagonal
+    rgbtools::draw_line(&img, 0, 0, 6000, 4000, 0xFFFFFF80);     // diagonal
     rgbtools::draw_line(&img, 0, 2000, 6000, 2000, 0xFFFFFFFF);  // full row
   }
 }

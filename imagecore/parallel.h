@@ -3,8 +3,9 @@
 // hands it a body; the split is the static schedule, so each thread gets one
 // contiguous block and results never depend on the thread count.
 
-#include <cstddef>
 #include <omp.h>
+
+#include <cstddef>
 
 namespace imagecore {
 

@@ -8,9 +8,7 @@ const double one_third = 1.0 / 3.0;
 const double pi = 3.141592653589793;
 }  // namespace
 
-double BoxFilter::filter(double x) const {
-  return std::fabs(x) <= width ? 1.0 : 0.0;
-}
+double BoxFilter::filter(double x) const { return std::fabs(x) <= width ? 1.0 : 0.0; }
 
 double BilinearFilter::filter(double x) const {
   const double a = std::fabs(x);

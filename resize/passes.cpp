@@ -157,14 +157,12 @@ template <int D>
 }
 
 RESAMPLE_CLONES void vertical_row3(const ResampleSpan& span, const unsigned char* src,
-                                   std::size_t row_bytes, unsigned char* out,
-                                   ColourSource colour) {
+                                   std::size_t row_bytes, unsigned char* out, ColourSource colour) {
   vertical_row<3>(span, src, row_bytes, out, colour);
 }
 
 RESAMPLE_CLONES void vertical_row4(const ResampleSpan& span, const unsigned char* src,
-                                   std::size_t row_bytes, unsigned char* out,
-                                   ColourSource colour) {
+                                   std::size_t row_bytes, unsigned char* out, ColourSource colour) {
   vertical_row<4>(span, src, row_bytes, out, colour);
 }
 

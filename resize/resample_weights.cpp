@@ -17,7 +17,7 @@ ResampleWeights::ResampleWeights(const GenericFilter& filter, unsigned n, unsign
   // there never changes a span.
   const double full_window = 2.0 * std::ceil(w) + 1.0;
   window = full_window > static_cast<double>(m) + 1.0 ? static_cast<int>(m) + 1
-                                                       : static_cast<int>(full_window);
+                                                      : static_cast<int>(full_window);
 
   const std::size_t stride = static_cast<std::size_t>(window);
   spans = new ResampleSpan[n];

@@ -70,8 +70,8 @@ class ResampleWeights {
   int last(unsigned i) const { return spans[i].last; }
 
   ResampleSpan* spans = nullptr;
-  int window = 0;        // most taps a span may have
-  unsigned length = 0;   // destination samples
+  int window = 0;       // most taps a span may have
+  unsigned length = 0;  // destination samples
 
  private:
   double* storage = nullptr;

@@ -22,13 +22,13 @@ inline void put_colour(unsigned char* out, const BmpColour& c) {
 
 struct BmpLayout {
   std::uint32_t width = 0;
-  std::uint32_t height = 0;     // output rows (halved when a mask follows)
+  std::uint32_t height = 0;  // output rows (halved when a mask follows)
   unsigned bpp = 0;
   std::uint32_t compression = 0;
   bool top_down = false;
   bool has_mask = false;
   bool rgb565 = false;
-  unsigned depth = 3;           // output bytes per pixel
+  unsigned depth = 3;  // output bytes per pixel
   std::uint64_t pixel_start = 0;
   // Entries the file does not supply stay black.
   BmpColour table[256];

@@ -22,14 +22,17 @@ std::uint64_t row_bytes(const BmpLayout& l) {
   }
 }
 
-std::uint64_t mask_row_bytes(const BmpLayout& l) { return padded((std::uint64_t(l.width) + 7) / 8); }
+std::uint64_t mask_row_bytes(const BmpLayout& l) {
+  return padded((std::uint64_t(l.width) + 7) / 8);
+}
 
 void decode_row(const BmpLayout& l, const unsigned char* s, unsigned char* o) {
   const unsigned d = l.depth;
   const std::uint32_t w = l.width;
   switch (l.bpp) {
     case 1:
-      for (std::uint32_t x = 0; x < w; ++x, o += d) put_colour(o, l.table[(s[x / 8] >> (7 - x % 8)) & 1]);
+      for (std::uint32_t x = 0; x < w; ++x, o += d)
+        put_colour(o, l.table[(s[x / 8] >> (7 - x % 8)) & 1]);
       break;
     case 4:
       for (std::uint32_t x = 0; x < w; ++x, o += d)

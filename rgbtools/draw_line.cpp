@@ -37,12 +37,12 @@ void draw_line(Fl_RGB_Image* image, int x1, int y1, int x2, int y2, std::uint32_
   // Images without pixels, or of a depth with fewer than three bytes a
   // pixel, are left alone rather than written past.
   if (!imagecore::image_shape(image, w, h, d) || d < 3) return;
-  const Canvas canvas{imagecore::pixels(image),
-                      w,
-                      h,
-                      static_cast<int>(d),
-                      {float((colour >> 8) & 0xFF), float((colour >> 16) & 0xFF),
-                       float((colour >> 24) & 0xFF)}};
+  const Canvas canvas{
+      imagecore::pixels(image),
+      w,
+      h,
+      static_cast<int>(d),
+      {float((colour >> 8) & 0xFF), float((colour >> 16) & 0xFF), float((colour >> 24) & 0xFF)}};
   const float a = static_cast<float>(colour & 0xFF) * (1.0f / 255.0f);
 
   const float fx1 = float(x1), fy1 = float(y1), fx2 = float(x2), fy2 = float(y2);

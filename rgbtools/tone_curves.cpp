@@ -99,7 +99,9 @@ Fl_RGB_Image* gamma(const Fl_RGB_Image* image, double g) {
   return with_table<gamma_table>(image, g);
 }
 
-int gamma_inplace(Fl_RGB_Image* image, double g) { return in_place_with_table<gamma_table>(image, g); }
+int gamma_inplace(Fl_RGB_Image* image, double g) {
+  return in_place_with_table<gamma_table>(image, g);
+}
 
 Fl_RGB_Image* brightness(const Fl_RGB_Image* image, double x) {
   return with_table<brightness_table>(image, x);

@@ -9,9 +9,7 @@
 int Fl_ImageViewer::handle(int event) {
   const int base = Fl_Box::handle(event);
   switch (event) {
-    case FL_PUSH:
-      take_focus();
-      return base;
+    case FL_PUSH: take_focus(); return base;
     case FL_RELEASE:
       if (image_copy_ && notifier_) {
         const int ex = Fl::event_x() - x();
@@ -53,7 +51,6 @@ int Fl_ImageViewer::handle(int event) {
     case FL_DND_RELEASE:
       // Accepting these is what makes the toolkit deliver a drop as a paste.
       return notifier_ ? 1 : 0;
-    default:
-      return base;
+    default: return base;
   }
 }

@@ -39,6 +39,7 @@ void Fl_ImageViewer::rebuild_at(float r) {
   rgbtools::discard_image(display_copy_);
   multiplier_ = r;
   const viewer_math::Size size = viewer_math::scaled_size(image_copy_->w(), image_copy_->h(), r);
-  display_copy_ = rgbtools::rescale(image_copy_, size.w, size.h, static_cast<unsigned>(filter_type_));
+  display_copy_ =
+      rgbtools::rescale(image_copy_, size.w, size.h, static_cast<unsigned>(filter_type_));
   rebuilding_ = false;
 }

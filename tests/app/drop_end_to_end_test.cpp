@@ -39,7 +39,8 @@ class DragSource {
 
     send(target, "XdndEnter", {long(window_), 5L << 24, long(atom("text/uri-list")), 0, 0});
     send(target, "XdndPosition",
-         {long(window_), 0, (long(root_x) << 16) | root_y, CurrentTime, long(atom("XdndActionCopy"))});
+         {long(window_), 0, (long(root_x) << 16) | root_y, CurrentTime,
+          long(atom("XdndActionCopy"))});
     XEvent status;
     if (!wait_for_message("XdndStatus", status) || !(status.xclient.data.l[1] & 1)) return false;
     send(target, "XdndDrop", {long(window_), 0, CurrentTime, 0, 0});

@@ -8,7 +8,6 @@
 // clang-format on
 
 #include "app/flat_look.h"
-
 #include "tests/support/test_images.h"
 
 namespace {
@@ -48,9 +47,9 @@ class FlatLook : public ::testing::Test {
 };
 
 TEST_F(FlatLook, StandardTypesTakeTheFlatInsets) {
-  for (Fl_Boxtype t : {FL_UP_BOX, FL_DOWN_BOX, FL_UP_FRAME, FL_DOWN_FRAME, FL_THIN_UP_BOX,
-                       FL_THIN_DOWN_BOX, FL_THIN_UP_FRAME, FL_THIN_DOWN_FRAME, FL_ROUND_UP_BOX,
-                       FL_ROUND_DOWN_BOX}) {
+  for (Fl_Boxtype t :
+       {FL_UP_BOX, FL_DOWN_BOX, FL_UP_FRAME, FL_DOWN_FRAME, FL_THIN_UP_BOX, FL_THIN_DOWN_BOX,
+        FL_THIN_UP_FRAME, FL_THIN_DOWN_FRAME, FL_ROUND_UP_BOX, FL_ROUND_DOWN_BOX}) {
     EXPECT_EQ(Fl::box_dx(t), 3) << t;
     EXPECT_EQ(Fl::box_dy(t), 3) << t;
     EXPECT_EQ(Fl::box_dw(t), 6) << t;
@@ -63,8 +62,8 @@ TEST_F(FlatLook, BoxesAreFilledWithALightOrDarkOutline) {
   struct {
     Fl_Boxtype type;
     std::uint32_t outline;
-  } cases[] = {{FL_UP_BOX, light},        {FL_DOWN_BOX, dark},       {FL_THIN_UP_BOX, light},
-               {FL_THIN_DOWN_BOX, light}, {FL_ROUND_UP_BOX, light},  {FL_ROUND_DOWN_BOX, dark}};
+  } cases[] = {{FL_UP_BOX, light},        {FL_DOWN_BOX, dark},      {FL_THIN_UP_BOX, light},
+               {FL_THIN_DOWN_BOX, light}, {FL_ROUND_UP_BOX, light}, {FL_ROUND_DOWN_BOX, dark}};
   for (const auto& c : cases) {
     const auto p = draw_box(c.type);
     EXPECT_EQ(pixel(p, 4, 4), background) << c.type;

@@ -26,8 +26,8 @@ namespace {
 using Rows = std::vector<int>;
 
 // Darkened value 0 (a black picture).
-const Rows black_rows = {45, 44, 42, 40, 37, 34, 31, 27, 23, 19, 15, 11, 8, 5, 4, 2, 1,
-                         1,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0, 0, 0, 0, 0, 0,
+const Rows black_rows = {45, 44, 42, 40, 37, 34, 31, 27, 23, 19, 15, 11, 8,  5,  4,  2, 1,
+                         1,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0, 0,
                          1,  1,  2,  3,  5,  6,  8,  10, 11, 13, 14, 16, 17, 18, 18, 47};
 // Darkened values 100, 50 and 25 (a picture of 200, 100, 50).
 const Rows rows_100 = {127, 127, 126, 124, 123, 121, 119, 116, 114, 111, 109, 107, 105,
@@ -112,8 +112,7 @@ TEST_F(FrostedStrip, IsWhatTheWindowShows) {
   Fl::flush();
   m.window->make_current();
   const auto shown = testing_support::read_back(0, 0, 640, 60);
-  for (int y = 0; y < 50; ++y)
-    EXPECT_EQ(shown.at(320, y), 0x010101u * black_rows[y]) << y;
+  for (int y = 0; y < 50; ++y) EXPECT_EQ(shown.at(320, y), 0x010101u * black_rows[y]) << y;
   EXPECT_EQ(shown.at(320, 55), 0u);
 }
 

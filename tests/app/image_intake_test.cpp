@@ -138,9 +138,9 @@ TEST_F(Intake, ReadImageFileSniffsAndReadsWholeFiles) {
   struct {
     const char* name;
     int kind;
-  } cases[] = {{"photo.jpg", 1}, {"red.png", 2}, {"odd.png", 2}, {"pic.bmp", 3},
-               {"notes.txt", -1}, {"tiny32.jpg", -1}, {"tiny33.jpg", 1}, {"missing", -1},
-               {"pipe", -1}};
+  } cases[] = {{"photo.jpg", 1},  {"red.png", 2},    {"odd.png", 2},
+               {"pic.bmp", 3},    {"notes.txt", -1}, {"tiny32.jpg", -1},
+               {"tiny33.jpg", 1}, {"missing", -1},   {"pipe", -1}};
   for (const auto& c : cases) {
     const platform::wide_string path = platform::widen_utf8(dir.file(c.name));
     unsigned char* bytes = nullptr;

@@ -20,12 +20,16 @@ TEST(Utf, BrokenInputBecomesReplacementCharacters) {
     std::string utf8;
     platform::wide_string wide;
   } cases[] = {
-      {"\xFF" "a", u"\uFFFDa"},
-      {"\xC3", u"\uFFFD"},                 // cut short at the end
-      {"\xE6\x97" "a", u"\uFFFDa"},        // cut short before another character
-      {"\xC0\xAF", u"\uFFFD\uFFFD"},       // overlong
-      {"\xED\xA0\x80", u"\uFFFD"},         // a surrogate
-      {"\xF4\x90\x80\x80", u"\uFFFD"},     // beyond U+10FFFF
+      {"\xFF"
+       "a",
+       u"\uFFFDa"},
+      {"\xC3", u"\uFFFD"},  // cut short at the end
+      {"\xE6\x97"
+       "a",
+       u"\uFFFDa"},                     // cut short before another character
+      {"\xC0\xAF", u"\uFFFD\uFFFD"},    // overlong
+      {"\xED\xA0\x80", u"\uFFFD"},      // a surrogate
+      {"\xF4\x90\x80\x80", u"\uFFFD"},  // beyond U+10FFFF
   };
   for (const auto& c : cases) EXPECT_EQ(platform::widen_utf8(c.utf8), c.wide) << c.utf8;
   EXPECT_EQ(platform::narrow_to_utf8(u"x\xD800y"), "x\xEF\xBF\xBDy");

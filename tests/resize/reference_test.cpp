@@ -101,8 +101,8 @@ struct Case {
 };
 
 std::ostream& operator<<(std::ostream& os, const Case& c) {
-  return os << "filter " << c.filter << " depth " << c.depth << " " << c.sw << "x" << c.sh
-            << " -> " << c.W << "x" << c.H << " on " << c.threads << " threads";
+  return os << "filter " << c.filter << " depth " << c.depth << " " << c.sw << "x" << c.sh << " -> "
+            << c.W << "x" << c.H << " on " << c.threads << " threads";
 }
 
 std::unique_ptr<GenericFilter> filter_number(int n) {
@@ -121,7 +121,8 @@ TEST_P(EngineAgainstReference, SameBytes) {
   const Case c = GetParam();
   const int saved = omp_get_max_threads();
   omp_set_num_threads(c.threads);
-  testing_support::ImageHolder src(testing_support::make_noise(c.sw, c.sh, c.depth, c.sw * 31 + c.sh));
+  testing_support::ImageHolder src(
+      testing_support::make_noise(c.sw, c.sh, c.depth, c.sw * 31 + c.sh));
   auto f = filter_number(c.filter);
   ResizeEngine engine(f.get());
   testing_support::ImageHolder out(engine.scale(src.get(), c.W, c.H));
@@ -143,7 +144,8 @@ std::vector<Case> all_cases() {
   for (int filter = 0; filter < 5; ++filter)
     for (int depth : {3, 4})
       for (const auto& s : sizes)
-        for (int threads : {1, 3}) cases.push_back({filter, depth, s[0], s[1], s[2], s[3], threads});
+        for (int threads : {1, 3})
+          cases.push_back({filter, depth, s[0], s[1], s[2], s[3], threads});
   return cases;
 }
 

@@ -140,8 +140,8 @@ TEST(ResizeEngine, SingleChannelModeCopiesOneChannelIntoTheColours) {
   ImageHolder out(engine.scale(src.get(), 4, 1));
   ASSERT_TRUE(out);
   // Blue feeds red, green and blue; alpha is resampled on its own.
-  EXPECT_EQ(bytes_of(out.get()), (std::vector<std::uint8_t>{30, 30, 30, 40, 40, 40, 40, 50,
-                                                            60, 60, 60, 70, 70, 70, 70, 80}));
+  EXPECT_EQ(bytes_of(out.get()), (std::vector<std::uint8_t>{30, 30, 30, 40, 40, 40, 40, 50, 60, 60,
+                                                            60, 70, 70, 70, 70, 80}));
   engine.set_single_channel(true, 7);
   EXPECT_EQ(engine.channel, 0);
   engine.set_single_channel(false, 2);

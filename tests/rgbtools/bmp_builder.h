@@ -24,9 +24,9 @@ struct BmpBuilder {
   }
 
   // File header and a 40-byte info header.
-  static BmpBuilder info(std::int32_t w, std::int32_t h, unsigned bpp, std::uint32_t compression = 0,
-                         std::uint32_t pixel_offset = 0, std::uint32_t colours_used = 0,
-                         std::uint32_t image_size = 0) {
+  static BmpBuilder info(std::int32_t w, std::int32_t h, unsigned bpp,
+                         std::uint32_t compression = 0, std::uint32_t pixel_offset = 0,
+                         std::uint32_t colours_used = 0, std::uint32_t image_size = 0) {
     BmpBuilder b;
     b.raw({'B', 'M'}).u32(0).u32(0).u32(pixel_offset).u32(40);
     b.u32(std::uint32_t(w)).u32(std::uint32_t(h)).u16(1).u16(bpp).u32(compression).u32(image_size);

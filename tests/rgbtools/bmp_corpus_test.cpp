@@ -2,9 +2,8 @@
 // them (tests/data/bmp, made by scripts/make_bmp_corpus.py); and the inputs
 // that ever made the decoder misbehave, which must decode or fail cleanly.
 
-#include <gtest/gtest.h>
-
 #include <dirent.h>
+#include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>

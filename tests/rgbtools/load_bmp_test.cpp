@@ -30,7 +30,7 @@ Bytes concat(std::initializer_list<Bytes> parts) {
 
 TEST(LoadBmp, WorkedExample24Bit) {
   auto b = BmpBuilder::info(3, 2, 24, 0, 54);
-  b.raw({0x10, 0x20, 0x30, 1, 2, 3, 4, 5, 6, 0, 0, 0});       // output row 1
+  b.raw({0x10, 0x20, 0x30, 1, 2, 3, 4, 5, 6, 0, 0, 0});        // output row 1
   b.raw({7, 8, 9, 10, 11, 12, 13, 14, 15, 0xEE, 0xEE, 0xEE});  // output row 0
   ImageHolder img(decode(b));
   ASSERT_TRUE(img);
@@ -154,8 +154,8 @@ TEST(LoadBmp, AndMaskHalvesTheHeightAndGivesAlpha) {
   EXPECT_EQ(testing_support::at(img.get(), 15, 15, 3), 0);
   EXPECT_EQ(testing_support::at(img.get(), 1, 15, 3), 255);
   EXPECT_EQ(testing_support::at(img.get(), 0, 0, 3), 255);
-  EXPECT_EQ(testing_support::at(img.get(), 3, 15, 1), 3);   // green = stored green
-  EXPECT_EQ(testing_support::at(img.get(), 3, 0, 2), 15);   // stored row 15 is output row 0
+  EXPECT_EQ(testing_support::at(img.get(), 3, 15, 1), 3);  // green = stored green
+  EXPECT_EQ(testing_support::at(img.get(), 3, 0, 2), 15);  // stored row 15 is output row 0
 
   ImageHolder plain(decode(masked_icon(0)));
   ASSERT_TRUE(plain);
@@ -183,19 +183,33 @@ TEST(LoadBmp, Rle8Codes) {
     std::initializer_list<unsigned> stream;
     Bytes top, bottom;  // output rows 0 and 1
   } cases[] = {
-      {"runs and end of line", {4, 7, 0, 0, 2, 3, 2, 5, 0, 1}, row_of({3, 3, 5, 5}),
+      {"runs and end of line",
+       {4, 7, 0, 0, 2, 3, 2, 5, 0, 1},
+       row_of({3, 3, 5, 5}),
        row_of({7, 7, 7, 7})},
-      {"absolute run with its alignment byte", {0, 3, 1, 2, 3, 0xEE, 1, 4, 0, 0, 4, 6},
-       row_of({6, 6, 6, 6}), row_of({1, 2, 3, 4})},
-      {"a run past the row's end is cut", {6, 9, 0, 0, 1, 2, 0, 1}, row_of({2, 0, 0, 0}),
+      {"absolute run with its alignment byte",
+       {0, 3, 1, 2, 3, 0xEE, 1, 4, 0, 0, 4, 6},
+       row_of({6, 6, 6, 6}),
+       row_of({1, 2, 3, 4})},
+      {"a run past the row's end is cut",
+       {6, 9, 0, 0, 1, 2, 0, 1},
+       row_of({2, 0, 0, 0}),
        row_of({9, 9, 9, 9})},
-      {"end of line mid-row ends the row", {2, 8, 0, 0, 4, 1}, row_of({1, 1, 1, 1}),
+      {"end of line mid-row ends the row",
+       {2, 8, 0, 0, 4, 1},
+       row_of({1, 1, 1, 1}),
        row_of({8, 8, 0, 0})},
-      {"delta skips pixels with entry 0", {1, 5, 0, 2, 2, 1, 1, 6}, row_of({0, 0, 0, 6}),
+      {"delta skips pixels with entry 0",
+       {1, 5, 0, 2, 2, 1, 1, 6},
+       row_of({0, 0, 0, 6}),
        row_of({5, 0, 0, 0})},
-      {"end of bitmap leaves the rest at entry 0", {2, 4, 0, 1, 4, 9}, row_of({0, 0, 0, 0}),
+      {"end of bitmap leaves the rest at entry 0",
+       {2, 4, 0, 1, 4, 9},
+       row_of({0, 0, 0, 0}),
        row_of({4, 4, 0, 0})},
-      {"the stream running out ends the image", {4, 3, 0, 0, 0, 4, 7, 8}, row_of({7, 8, 0, 0}),
+      {"the stream running out ends the image",
+       {4, 3, 0, 0, 0, 4, 7, 8},
+       row_of({7, 8, 0, 0}),
        row_of({3, 3, 3, 3})},
   };
   for (const auto& c : cases) {
@@ -252,20 +266,78 @@ TEST(LoadBmp, RefusesWhatItCannotDecode) {
     const char* name;
     BmpBuilder file;
   } cases[] = {
-      {"no magic", [&] { auto b = good(); b.bytes[1] = 'N'; return b; }()},
-      {"zero width", [] { auto b = BmpBuilder::info(0, 2, 24); b.zeros(16); return b; }()},
-      {"zero height", [] { auto b = BmpBuilder::info(2, 0, 24); b.zeros(16); return b; }()},
-      {"zero depth", [] { auto b = BmpBuilder::info(2, 2, 0); b.zeros(16); return b; }()},
-      {"unsupported depth", [] { auto b = BmpBuilder::info(2, 2, 2); b.zeros(64); return b; }()},
-      {"negative width", [] { auto b = BmpBuilder::info(-2, 2, 24); b.zeros(16); return b; }()},
+      {"no magic",
+       [&] {
+         auto b = good();
+         b.bytes[1] = 'N';
+         return b;
+       }()},
+      {"zero width",
+       [] {
+         auto b = BmpBuilder::info(0, 2, 24);
+         b.zeros(16);
+         return b;
+       }()},
+      {"zero height",
+       [] {
+         auto b = BmpBuilder::info(2, 0, 24);
+         b.zeros(16);
+         return b;
+       }()},
+      {"zero depth",
+       [] {
+         auto b = BmpBuilder::info(2, 2, 0);
+         b.zeros(16);
+         return b;
+       }()},
+      {"unsupported depth",
+       [] {
+         auto b = BmpBuilder::info(2, 2, 2);
+         b.zeros(64);
+         return b;
+       }()},
+      {"negative width",
+       [] {
+         auto b = BmpBuilder::info(-2, 2, 24);
+         b.zeros(16);
+         return b;
+       }()},
       {"byte count past 32 bits",
-       [] { auto b = BmpBuilder::info(65536, 32768, 32, 1); b.zeros(16); return b; }()},
-      {"header cut short", [] { auto b = BmpBuilder::info(2, 2, 24); b.bytes.resize(45); return b; }()},
+       [] {
+         auto b = BmpBuilder::info(65536, 32768, 32, 1);
+         b.zeros(16);
+         return b;
+       }()},
+      {"header cut short",
+       [] {
+         auto b = BmpBuilder::info(2, 2, 24);
+         b.bytes.resize(45);
+         return b;
+       }()},
       {"colour table cut short",
-       [] { auto b = BmpBuilder::info(2, 2, 8); b.ramp_table(100); return b; }()},
-      {"rows cut short", [] { auto b = BmpBuilder::info(2, 2, 24); b.zeros(15); return b; }()},
-      {"rows beyond the end", [] { auto b = BmpBuilder::info(2, 2, 24, 0, 5000); b.zeros(16); return b; }()},
-      {"mask cut short", [] { auto b = masked_icon(1088); b.bytes.resize(54 + 1024 + 63); return b; }()},
+       [] {
+         auto b = BmpBuilder::info(2, 2, 8);
+         b.ramp_table(100);
+         return b;
+       }()},
+      {"rows cut short",
+       [] {
+         auto b = BmpBuilder::info(2, 2, 24);
+         b.zeros(15);
+         return b;
+       }()},
+      {"rows beyond the end",
+       [] {
+         auto b = BmpBuilder::info(2, 2, 24, 0, 5000);
+         b.zeros(16);
+         return b;
+       }()},
+      {"mask cut short",
+       [] {
+         auto b = masked_icon(1088);
+         b.bytes.resize(54 + 1024 + 63);
+         return b;
+       }()},
   };
   for (const auto& c : cases) EXPECT_EQ(decode(c.file), nullptr) << c.name;
 }

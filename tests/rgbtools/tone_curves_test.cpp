@@ -49,12 +49,16 @@ TEST_P(ToneTables, Entries) {
 INSTANTIATE_TEST_SUITE_P(
     HandWorked, ToneTables,
     ::testing::Values(
-        TableCase{"brightness", rgbtools::brightness, -50,
+        TableCase{"brightness",
+                  rgbtools::brightness,
+                  -50,
                   {{0, 0}, {1, 1}, {2, 1}, {3, 2}, {254, 127}, {255, 128}}},
         TableCase{"brightness", rgbtools::brightness, -100, {{0, 0}, {128, 0}, {255, 0}}},
         TableCase{"brightness", rgbtools::brightness, -250, {{1, 0}, {255, 0}}},
         TableCase{"brightness", rgbtools::brightness, 100, {{100, 200}, {127, 254}, {128, 255}}},
-        TableCase{"contrast", rgbtools::contrast, 50,
+        TableCase{"contrast",
+                  rgbtools::contrast,
+                  50,
                   {{0, 0}, {64, 32}, {128, 128}, {200, 236}, {255, 255}}},
         TableCase{"contrast", rgbtools::contrast, -100, {{0, 128}, {77, 128}, {255, 128}}},
         TableCase{"gamma", rgbtools::gamma, 2.2, {{1, 21}, {64, 136}, {128, 186}, {255, 255}}},

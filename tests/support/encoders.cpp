@@ -4,8 +4,8 @@
 #include <png.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
@@ -47,7 +47,8 @@ std::vector<std::uint8_t> encode_jpeg(int w, int h, int channels,
   jpeg_set_quality(&cinfo, quality, TRUE);
   jpeg_start_compress(&cinfo, TRUE);
   while (cinfo.next_scanline < cinfo.image_height) {
-    JSAMPROW row = const_cast<JSAMPROW>(pixels.data() + std::size_t(cinfo.next_scanline) * w * channels);
+    JSAMPROW row =
+        const_cast<JSAMPROW>(pixels.data() + std::size_t(cinfo.next_scanline) * w * channels);
     jpeg_write_scanlines(&cinfo, &row, 1);
   }
   jpeg_finish_compress(&cinfo);

@@ -22,8 +22,8 @@ long window_pid(Display* dpy, Window w) {
   unsigned long count, after;
   unsigned char* data = nullptr;
   long pid = -1;
-  if (XGetWindowProperty(dpy, w, XInternAtom(dpy, "_NET_WM_PID", False), 0, 1, False,
-                         XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+  if (XGetWindowProperty(dpy, w, XInternAtom(dpy, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL,
+                         &type, &format, &count, &after, &data) == Success &&
       data) {
     if (count == 1 && format == 32) pid = *reinterpret_cast<long*>(data);
     XFree(data);
@@ -43,7 +43,8 @@ Window find_window(Display* dpy, Window w, const std::string& title, pid_t pid) 
   unsigned count = 0;
   Window found = 0;
   if (XQueryTree(dpy, w, &root, &parent, &children, &count)) {
-    for (unsigned i = 0; i < count && !found; ++i) found = find_window(dpy, children[i], title, pid);
+    for (unsigned i = 0; i < count && !found; ++i)
+      found = find_window(dpy, children[i], title, pid);
     if (children) XFree(children);
   }
   return found;

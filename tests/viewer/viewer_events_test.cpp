@@ -44,7 +44,8 @@ TEST_F(ViewerEvents, ReleaseReportsAClickOnlyWithAnImage) {
   Fl::e_y = 3;
   send(FL_RELEASE);
   // (5 - 10, 40 - 20) is raised to (0, 20).
-  EXPECT_EQ(notifier.reports, (std::vector<Report>{{"click", 0, 20, 1, 0}, {"click", 20, 0, 3, 0}}));
+  EXPECT_EQ(notifier.reports,
+            (std::vector<Report>{{"click", 0, 20, 1, 0}, {"click", 20, 0, 3, 0}}));
 }
 
 TEST_F(ViewerEvents, MovesAndLeaving) {
