@@ -8,7 +8,10 @@
 #include <FL/Fl_RGB_Image.H>
 #include <FL/fl_draw.H>
 
+#include <utility>
+
 #include "app/wmain.h"
+#include "imagecore/image.h"
 #include "rgbtools/rgbtools.h"
 
 namespace {
@@ -32,12 +35,13 @@ void WMain::on_drawn() {
   rgbtools::discard_image(strip_image);
 
   const int X = strip_box->x(), Y = strip_box->y(), W = strip_box->w(), H = strip_box->h();
-  if (W > 0 && H > 0) {
-    auto* pixels = new unsigned char[std::size_t(W) * H * 3 + 1];
+  const std::size_t bytes = imagecore::image_bytes(W > 0 ? W : 0, H > 0 ? H : 0, 3);
+  if (bytes > 0) {
+    imagecore::PixelArray pixels = imagecore::new_pixels(bytes);
     // The viewer covers the window and has just drawn all of it, so this is
     // the fresh picture, never the previous backdrop.
-    fl_read_image(pixels, X, Y, W, H, 0);
-    strip_image = new Fl_RGB_Image(pixels, W, H, 3, 0);
+    fl_read_image(pixels.get(), X, Y, W, H, 0);
+    strip_image = imagecore::wrap_array(std::move(pixels), W, H, 3);
     frost_backdrop(strip_image);
   }
   strip_box->image(strip_image);

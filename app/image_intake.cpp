@@ -9,19 +9,18 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "app/dropped_paths.h"
 #include "app/wmain.h"
 #include "fsutil/text_split.h"
-#include "imagecore/image_alloc.h"
+#include "imagecore/image.h"
 #include "platform/files.h"
-#include "platform/memory.h"
 #include "platform/utf.h"
 #include "rgbtools/rgbtools.h"
 
 namespace {
 
-constexpr int kind_jpeg = 1, kind_png = 2, kind_bmp = 3, kind_none = -1;
 constexpr std::uint64_t min_length = 33;
 
 // The toolkit's in-memory JPEG reader is not told the buffer's length: it
@@ -31,16 +30,17 @@ constexpr std::uint64_t min_length = 33;
 constexpr std::size_t jpeg_tail = 128 * 1024;
 
 int kind_of(const unsigned char* h) {
-  if (h[0] == 0xFF && h[1] == 0xD8 && h[2] == 0xFF) return kind_jpeg;
-  if (h[1] == 'P' && h[2] == 'N' && h[3] == 'G') return kind_png;
-  if (h[0] == 'B' && h[1] == 'M') return kind_bmp;
-  return kind_none;
+  if (h[0] == 0xFF && h[1] == 0xD8 && h[2] == 0xFF) return file_kind_jpeg;
+  // Byte 0 of the PNG signature is not looked at.
+  if (h[1] == 'P' && h[2] == 'N' && h[3] == 'G') return file_kind_png;
+  if (h[0] == 'B' && h[1] == 'M') return file_kind_bmp;
+  return file_kind_none;
 }
 
 // Whether a file of this length fits the length its decoder takes.
 bool fits_decoder(int kind, std::uint64_t length) {
-  if (kind == kind_png) return length <= INT_MAX;
-  if (kind == kind_bmp) return length <= 0xFFFFFFFFu;
+  if (kind == file_kind_png) return length <= INT_MAX;
+  if (kind == file_kind_bmp) return length <= 0xFFFFFFFFu;
   return true;
 }
 
@@ -50,61 +50,56 @@ struct FileCloser {
 
 // Grey and grey-with-alpha pictures widened to RGB and RGBA, which is what
 // the viewer and the resampler work on.
-Fl_RGB_Image* widen_grey(Fl_RGB_Image* grey) {
-  unsigned w, h, d;
-  if (!imagecore::image_shape(grey, w, h, d) || d > 2) return grey;
-  const std::size_t pixels = std::size_t(w) * h;
-  const unsigned out_d = d + 2;
-  if (imagecore::image_bytes(w, h, out_d) == 0) {
-    rgbtools::discard_image(grey);
-    return nullptr;
-  }
-  auto* array = platform::new_pixel_array(pixels * out_d);
-  const unsigned char* s = imagecore::pixels(grey);
-  for (std::size_t i = 0; i < pixels; ++i, s += d) {
-    unsigned char* o = array + i * out_d;
+imagecore::ImagePtr widen_grey(imagecore::ImagePtr grey) {
+  const auto shape = imagecore::shape_of(grey.get());
+  if (!shape || shape->d > 2) return grey;
+  const unsigned out_d = shape->d + 2;
+  const std::size_t bytes = imagecore::image_bytes(shape->w, shape->h, out_d);
+  if (bytes == 0) return nullptr;
+  imagecore::PixelArray array = imagecore::new_pixels(bytes);
+  const unsigned char* s = imagecore::pixels(grey.get());
+  for (unsigned char* o = array.get(); o < array.get() + bytes; o += out_d, s += shape->d) {
     o[0] = o[1] = o[2] = s[0];
-    if (d == 2) o[3] = s[1];
+    if (shape->d == 2) o[3] = s[1];
   }
-  rgbtools::discard_image(grey);
-  return imagecore::wrap_array(array, w, h, out_d);
+  return imagecore::ImagePtr(imagecore::wrap_array(std::move(array), shape->w, shape->h, out_d));
 }
 
-Fl_RGB_Image* decode(int kind, const unsigned char* bytes, std::uint64_t length) {
+imagecore::ImagePtr decode(int kind, const unsigned char* bytes, std::uint64_t length) {
   // The toolkit's decoders count bytes in int: larger pictures are refused.
   Fl_RGB_Image::max_size(INT_MAX);
-  Fl_RGB_Image* img = nullptr;
-  if (kind == kind_jpeg) img = new Fl_JPEG_Image("JPGIMG", bytes);
-  if (kind == kind_png) img = new Fl_PNG_Image("PNGIMAGE", bytes, static_cast<int>(length));
-  if (kind == kind_bmp) img = rgbtools::load_bmp(bytes, static_cast<unsigned>(length));
-  if (img && (img->w() <= 0 || img->h() <= 0 || img->d() <= 0 || !img->data() || !img->data()[0])) {
-    rgbtools::discard_image(img);  // how the toolkit's decoders report bad data
-  }
-  return widen_grey(img);
+  imagecore::ImagePtr img;
+  if (kind == file_kind_jpeg) img.reset(new Fl_JPEG_Image("JPGIMG", bytes));
+  if (kind == file_kind_png)
+    img.reset(new Fl_PNG_Image("PNGIMAGE", bytes, static_cast<int>(length)));
+  if (kind == file_kind_bmp) img.reset(rgbtools::load_bmp(bytes, static_cast<unsigned>(length)));
+  // An empty image is how the toolkit's decoders report bad data.
+  if (!imagecore::shape_of(img.get())) return nullptr;
+  return widen_grey(std::move(img));
 }
 
 }  // namespace
 
 int WMain::read_image_file(const platform::wide_string* path, unsigned char** bytes,
                            std::uint64_t* length) {
-  if (!path || !bytes) return kind_none;
+  if (!path || !bytes) return file_kind_none;
   std::unique_ptr<std::FILE, FileCloser> file(platform::open_for_reading(*path));
-  if (!file || fseeko(file.get(), 0, SEEK_END) != 0) return kind_none;
+  if (!file || fseeko(file.get(), 0, SEEK_END) != 0) return file_kind_none;
   const off_t end = ftello(file.get());
   if (end < 0 || std::uint64_t(end) < min_length || fseeko(file.get(), 0, SEEK_SET) != 0)
-    return kind_none;
+    return file_kind_none;
   const std::uint64_t size = std::uint64_t(end);
 
   unsigned char header[32] = {};
-  if (std::fread(header, 1, sizeof header, file.get()) != sizeof header) return kind_none;
+  if (std::fread(header, 1, sizeof header, file.get()) != sizeof header) return file_kind_none;
   const int kind = kind_of(header);
-  if (kind == kind_none || !fits_decoder(kind, size) || fseeko(file.get(), 0, SEEK_SET) != 0)
-    return kind_none;
+  if (kind == file_kind_none || !fits_decoder(kind, size) || fseeko(file.get(), 0, SEEK_SET) != 0)
+    return file_kind_none;
 
-  const std::size_t tail = kind == kind_jpeg ? jpeg_tail : 0;
-  std::unique_ptr<unsigned char[]> buffer(platform::new_pixel_array(size + tail));
+  const std::size_t tail = kind == file_kind_jpeg ? jpeg_tail : 0;
+  imagecore::PixelArray buffer = imagecore::new_pixels(size + tail);
   // A file that shrank since it was measured is not read.
-  if (std::fread(buffer.get(), 1, size, file.get()) != size) return kind_none;
+  if (std::fread(buffer.get(), 1, size, file.get()) != size) return file_kind_none;
   for (std::size_t i = 0; i < tail; i += 2) {
     buffer[size + i] = 0xFF;
     buffer[size + i + 1] = 0xD9;
@@ -122,13 +117,13 @@ void WMain::on_drop_files(Fl_ImageViewer* from, const char* text) {
     unsigned char* bytes = nullptr;
     std::uint64_t length = 0;
     const int kind = read_image_file(&path, &bytes, &length);
-    if (kind == kind_none) continue;
-    Fl_RGB_Image* img = decode(kind, bytes, length);
-    delete[] bytes;
+    if (kind == file_kind_none) continue;
+    const imagecore::PixelArray file_bytes(bytes);
+    imagecore::ImagePtr img = decode(kind, file_bytes.get(), length);
     if (!img) continue;
     rgbtools::discard_image(current_image);
-    current_image = img;
-    viewer->image(current_image, 1);
+    current_image = img.release();
+    viewer->image(current_image, fit_to_height);
     return;
   }
 }

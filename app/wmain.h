@@ -1,6 +1,11 @@
 #pragma once
 // The controller of the program's one window: builds the widget tree, owns
 // the images the application keeps, and answers the viewer's reports.
+//
+// Its members live in three files: wmain.cpp (construction, the widget tree,
+// the worker thread and timer, the reports it ignores), image_intake.cpp
+// (reading and decoding dropped files) and frosted_strip.cpp (the toolbar
+// strip rebuilt after every viewer draw).
 
 #include <cstdint>
 
@@ -12,24 +17,40 @@ class Fl_Double_Window;
 class Fl_Group;
 class Fl_RGB_Image;
 
+// What a file's first bytes say it holds.
+enum ImageFileKind : int {
+  file_kind_none = -1,  // unreadable, too short, or none of the kinds below
+  file_kind_jpeg = 1,
+  file_kind_png = 2,
+  file_kind_bmp = 3,
+};
+
 class WMain : public Fl_ImageViewerNotifier {
  public:
+  // Reads the user folders, builds and shows the window, starts the worker
+  // thread and the timer. argc and argv are kept, not interpreted.
   WMain(int argc, char** argv);
   ~WMain();
   WMain(const WMain&) = delete;
   WMain& operator=(const WMain&) = delete;
 
+  // Runs the toolkit's event loop until the window closes; returns its result.
   int run();
 
   void on_move(Fl_ImageViewer* viewer, int x, int y, int inside) override;
   void on_click(Fl_ImageViewer* viewer, int x, int y, int button) override;
   void on_key(Fl_ImageViewer* viewer, std::uint16_t key, int shift, int ctrl, int alt) override;
+  // Shows the first dropped file that decodes as JPEG, PNG or BMP, fitted to
+  // the height; files that cannot be read or decoded are passed over.
   void on_drop_files(Fl_ImageViewer* viewer, const char* text) override;
+  // Rebuilds the frosted strip from the pixels the viewer has just drawn.
   void on_drawn() override;
 
-  // Reads a whole file whose first bytes say JPEG (1), PNG (2) or BMP (3);
-  // -1 when it cannot be read or is none of these. On success *bytes holds a
-  // new[] buffer the caller releases, and *length its size if asked for.
+  // Reads a whole file and returns its ImageFileKind: file_kind_none when it
+  // cannot be read, is shorter than 33 bytes or is none of the kinds. On
+  // success *bytes holds a new[] buffer the caller releases (a JPEG's is
+  // followed by a tail of end-of-image markers), and *length the file's size
+  // if asked for.
   static int read_image_file(const platform::wide_string* path, unsigned char** bytes,
                              std::uint64_t* length);
 
@@ -40,13 +61,17 @@ class WMain : public Fl_ImageViewerNotifier {
   Fl_Box* strip_box = nullptr;
   Fl_Group* lower_group = nullptr;
   Fl_ImageViewer* viewer = nullptr;
-  Fl_RGB_Image* strip_image = nullptr;
-  Fl_RGB_Image* current_image = nullptr;
+  Fl_RGB_Image* strip_image = nullptr;    // owned: the strip box's backdrop
+  Fl_RGB_Image* current_image = nullptr;  // owned: the picture last decoded
+  // The Windows user-folder variables, read at start-up on purpose although
+  // nothing uses them yet; unset ones are empty.
   platform::wide_string user_profile_dir;
   platform::wide_string system_root_dir;
   platform::wide_string local_appdata_dir;
   platform::wide_string appdata_dir;
 
+  // The worker thread's procedure returns at once and the timer's does
+  // nothing: both are kept deliberately as the hooks later work attaches to.
   static void* worker_proc(void* data);
   static void timer_proc(void* data);
 

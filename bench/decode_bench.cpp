@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/wmain.h"
+#include "imagecore/image.h"
 #include "rgbtools/rgbtools.h"
 
 namespace {
@@ -38,9 +39,8 @@ void load_bmp(benchmark::State& state, const char* name) {
     return;
   }
   for (auto _ : state) {
-    Fl_RGB_Image* img = rgbtools::load_bmp(bytes.data(), unsigned(bytes.size()));
-    benchmark::DoNotOptimize(img);
-    rgbtools::discard_image(img);
+    const imagecore::ImagePtr img(rgbtools::load_bmp(bytes.data(), unsigned(bytes.size())));
+    benchmark::DoNotOptimize(img.get());
   }
 }
 
@@ -52,9 +52,8 @@ void jpeg_decode(benchmark::State& state) {
   }
   for (int i = 0; i < 64 * 1024; ++i) bytes.insert(bytes.end(), {0xFF, 0xD9});
   for (auto _ : state) {
-    Fl_RGB_Image* img = new Fl_JPEG_Image("JPGIMG", bytes.data());
-    benchmark::DoNotOptimize(img);
-    rgbtools::discard_image(img);
+    const imagecore::ImagePtr img(new Fl_JPEG_Image("JPGIMG", bytes.data()));
+    benchmark::DoNotOptimize(img.get());
   }
 }
 

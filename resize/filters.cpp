@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "resize/filter_numbers.h"
 #include "resize/resize_engine.h"
 
 namespace {
@@ -54,4 +55,15 @@ double Lanczos3Filter::filter(double x) const {
   if (s == 0.0) return result;
   const double e = s * pi;
   return result * (std::sin(e) / e);
+}
+
+std::unique_ptr<GenericFilter> make_filter(unsigned number) {
+  switch (number) {
+    case filter_number::box: return std::make_unique<BoxFilter>();
+    case filter_number::bilinear: return std::make_unique<BilinearFilter>();
+    case filter_number::bicubic: return std::make_unique<BicubicFilter>();
+    case filter_number::lanczos3: return std::make_unique<Lanczos3Filter>();
+    case filter_number::bspline: return std::make_unique<BSplineFilter>();
+    default: return nullptr;
+  }
 }

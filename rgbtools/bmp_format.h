@@ -9,6 +9,19 @@
 
 namespace rgbtools {
 
+// Compression values of the info header.
+constexpr std::uint32_t bmp_uncompressed = 0;
+constexpr std::uint32_t bmp_rle8 = 1;
+constexpr std::uint32_t bmp_rle4 = 2;
+
+// The file header holds the pixel data's offset at byte 10 and is followed
+// by the core header (OS/2 style, 16-bit sizes, 3-byte colour entries) or a
+// header of the info family (32-bit sizes, 4-byte colour entries).
+constexpr std::uint64_t bmp_file_header_size = 14;
+constexpr std::uint64_t bmp_pixel_offset_at = 10;
+constexpr std::int32_t bmp_core_header_size = 12;
+constexpr std::int32_t bmp_info_header_size = 40;
+
 struct BmpColour {
   std::uint8_t red = 0, green = 0, blue = 0;
 };
@@ -58,8 +71,8 @@ void decode_bmp_rle(ByteCursor& in, const BmpLayout& layout, unsigned char* out)
 
 // Whether the layout is decoded from a run-length stream.
 inline bool bmp_is_rle(const BmpLayout& layout) {
-  return (layout.bpp == 8 && layout.compression == 1) ||
-         (layout.bpp == 4 && layout.compression == 2);
+  return (layout.bpp == 8 && layout.compression == bmp_rle8) ||
+         (layout.bpp == 4 && layout.compression == bmp_rle4);
 }
 
 }  // namespace rgbtools

@@ -1,6 +1,7 @@
+#include <algorithm>
 #include <cstdlib>
 
-#include "imagecore/image_alloc.h"
+#include "imagecore/image.h"
 #include "rgbtools/bmp_format.h"
 
 namespace rgbtools {
@@ -23,13 +24,13 @@ bool supported_depth(unsigned bpp) {
 
 bool read_bmp_layout(ByteCursor& in, BmpLayout& layout) {
   if (in.u8() != 'B' || in.u8() != 'M') return false;
-  in.seek(10);
+  in.seek(bmp_pixel_offset_at);
   const std::int32_t pixel_offset = in.le_i32();
   const std::int32_t header_size = in.le_i32();
 
   std::int64_t width, height;
   std::uint32_t colours_used = 0, image_size = 0;
-  if (header_size <= 39) {
+  if (header_size < bmp_info_header_size) {
     width = in.le_u16();
     height = in.le_u16();
     in.le_u16();  // planes
@@ -46,7 +47,7 @@ bool read_bmp_layout(ByteCursor& in, BmpLayout& layout) {
     in.skip(8);  // resolution
     colours_used = in.le_u32();
 
-    if (layout.compression == 0 && layout.bpp >= 8 && width > 32 / layout.bpp &&
+    if (layout.compression == bmp_uncompressed && layout.bpp >= 8 && width > 32 / layout.bpp &&
         mask_size(layout.bpp, std::uint32_t(width), std::uint32_t(height)) == 2u * image_size) {
       layout.has_mask = true;
       height /= 2;
@@ -65,8 +66,10 @@ bool read_bmp_layout(ByteCursor& in, BmpLayout& layout) {
   layout.height = std::uint32_t(height);
 
   // The colour table; one longer than 256 entries is cut to 256.
-  const std::uint64_t table_start = header_size < 12 ? 26 : 14 + std::int64_t(header_size);
-  const unsigned entry_size = header_size > 12 ? 4 : 3;
+  // A header that claims to be shorter than the core header is read as one.
+  const std::uint64_t table_start =
+      bmp_file_header_size + std::uint64_t(std::max(header_size, bmp_core_header_size));
+  const unsigned entry_size = header_size > bmp_core_header_size ? 4 : 3;
   std::uint64_t entries = colours_used;
   if (entries == 0) entries = layout.bpp <= 8 ? (1u << layout.bpp) : 0;
   if (entries > 0) {

@@ -14,8 +14,8 @@ std::uint64_t row_bytes(const BmpLayout& l) {
   const std::uint64_t w = l.width;
   switch (l.bpp) {
     case 1: return padded((w + 7) / 8);
-    case 4: return l.compression == 0 ? padded((w + 1) / 2) : (w + 1) / 2;
-    case 8: return l.compression == 0 ? padded(w) : w;
+    case 4: return l.compression == bmp_uncompressed ? padded((w + 1) / 2) : (w + 1) / 2;
+    case 8: return l.compression == bmp_uncompressed ? padded(w) : w;
     case 16: return padded(w * 2);
     case 24: return padded(w * 3);
     default: return w * 4;

@@ -1,16 +1,8 @@
-#include <FL/Fl_RGB_Image.H>
-
+#include "imagecore/image.h"
 #include "rgbtools/rgbtools.h"
 
 namespace rgbtools {
 
-void discard_image(Fl_RGB_Image*& image) {
-  if (!image) return;
-  // Images made here do not own their arrays; the toolkit's own images do and
-  // free them in their destructor.
-  if (image->array && !image->alloc_array) delete[] image->array;
-  delete image;
-  image = nullptr;
-}
+void discard_image(Fl_RGB_Image*& image) { imagecore::release_image(image); }
 
 }  // namespace rgbtools

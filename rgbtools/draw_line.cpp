@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "imagecore/image_alloc.h"
+#include "imagecore/image.h"
 #include "rgbtools/rgbtools.h"
 
 namespace rgbtools {
@@ -33,15 +33,15 @@ void plot(const Canvas& c, std::int64_t x, std::int64_t y, float weight) {
 }  // namespace
 
 void draw_line(Fl_RGB_Image* image, int x1, int y1, int x2, int y2, std::uint32_t colour) {
-  unsigned w, h, d;
   // Images without pixels, or of a depth with fewer than three bytes a
   // pixel, are left alone rather than written past.
-  if (!imagecore::image_shape(image, w, h, d) || d < 3) return;
+  const auto shape = imagecore::shape_of(image);
+  if (!shape || shape->d < 3) return;
   const Canvas canvas{
       imagecore::pixels(image),
-      w,
-      h,
-      static_cast<int>(d),
+      shape->w,
+      shape->h,
+      static_cast<int>(shape->d),
       {float((colour >> 8) & 0xFF), float((colour >> 16) & 0xFF), float((colour >> 24) & 0xFF)}};
   const float a = static_cast<float>(colour & 0xFF) * (1.0f / 255.0f);
 

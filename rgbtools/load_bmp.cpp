@@ -1,9 +1,8 @@
 #include <FL/Fl_RGB_Image.H>
 
-#include <memory>
+#include <utility>
 
-#include "imagecore/image_alloc.h"
-#include "platform/memory.h"
+#include "imagecore/image.h"
 #include "rgbtools/bmp_format.h"
 #include "rgbtools/rgbtools.h"
 
@@ -20,12 +19,12 @@ Fl_RGB_Image* load_bmp(const unsigned char* data, unsigned size) {
   if (!rle && !locate_bmp_rows(in, layout, stored)) return nullptr;  // rows or mask cut short
 
   const std::size_t bytes = imagecore::image_bytes(layout.width, layout.height, layout.depth);
-  std::unique_ptr<unsigned char[]> pixels(platform::new_pixel_array(bytes));
+  imagecore::PixelArray pixels = imagecore::new_pixels(bytes);
   if (rle)
     decode_bmp_rle(in, layout, pixels.get());
   else
     decode_bmp_rows(stored, layout, pixels.get());
-  return imagecore::wrap_array(pixels.release(), layout.width, layout.height, layout.depth);
+  return imagecore::wrap_array(std::move(pixels), layout.width, layout.height, layout.depth);
 }
 
 }  // namespace rgbtools

@@ -1,36 +1,55 @@
 #pragma once
-// rgbtools: free functions over RGB (depth 3) and RGBA (depth 4) images with
-// packed rows. Operations that make an image return a new one owned by the
-// caller, or null when they reject their input; in-place operations return 1
-// when they changed the pixels and 0 when they rejected the input. Every
-// image an operation returns is released with rgbtools::discard_image.
+// rgbtools: free functions over RGB (depth 3) and RGBA (depth 4) images, the
+// widget toolkit's Fl_RGB_Image with packed rows (pixel (x, y) begins at byte
+// (y * w + x) * d; the line size is never consulted).
+//
+// Operations that make an image only read their source and return a new image
+// owned by the caller, or null when they reject their input; release it with
+// rgbtools::discard_image. In-place operations return 1 when they changed the
+// pixels and 0 when they rejected the input, and call the image's uncache()
+// after changing them, unless their line says otherwise. A rejected call
+// changes nothing and leaves nothing allocated. Pixel loops run on all cores;
+// their results never depend on the number of threads.
 
 #include <cstddef>
 #include <cstdint>
+
+#include "resize/filter_numbers.h"
 
 class Fl_RGB_Image;
 
 namespace rgbtools {
 
-// Releases an image whether or not it owns its pixel array, and nulls the
-// pointer. A null pointer is left alone.
+// Releases an image of either kind (owning its array or not) and nulls the
+// pointer; a null pointer is left alone. Images the resampling engine
+// returns are released here too.
 void discard_image(Fl_RGB_Image*& image);
 
-// Filter numbers: 0 box, 1 bilinear, 2 bicubic, 3 Lanczos 3, 4 B-spline.
+// A new W x H image of the source's depth (3 or 4), resampled with filter
+// number `filter` (filter_number::box .. filter_number::bspline); null for a
+// null source, W or H of 0, another depth or filter number. The source's own
+// size gives an exact copy.
 Fl_RGB_Image* rescale(const Fl_RGB_Image* source, unsigned W, unsigned H, unsigned filter);
 
-// Softens by shrinking by `factor` (bilinear) and enlarging back (B-spline).
+// Softens by shrinking to the size divided by `factor` (bilinear; 0 counts
+// as 1 and a reduced side of 0 becomes 10) and enlarging back (B-spline).
+// Depth 3 or 4; null or 0 for what rescale rejects.
 Fl_RGB_Image* blur(const Fl_RGB_Image* source, unsigned factor);
 int blur_inplace(Fl_RGB_Image* image, unsigned factor);
 
-// Tone curves. Every byte of every pixel (alpha included) goes through a
-// 256-entry table: the caller's, or one built from the parameter.
+// Tone curves: every byte of every pixel, alpha included, goes through a
+// 256-entry table: the caller's (256 bytes, only read), or one built from the
+// parameter. Any depth; null or 0 for a null image, one without pixels or a
+// null table.
 Fl_RGB_Image* apply_lut(const Fl_RGB_Image* image, const unsigned char* table);
 int apply_lut_inplace(Fl_RGB_Image* image, const unsigned char* table);
+// g > 1 brightens the mid-tones, g < 1 darkens them; 1 changes nothing.
 Fl_RGB_Image* gamma(const Fl_RGB_Image* image, double g);
 int gamma_inplace(Fl_RGB_Image* image, double g);
+// percent: 0 changes nothing, -100 gives black, +100 doubles every value.
 Fl_RGB_Image* brightness(const Fl_RGB_Image* image, double percent);
 int brightness_inplace(Fl_RGB_Image* image, double percent);
+// percent: 0 changes nothing, -100 gives 128 everywhere; the pivot is 128.
 Fl_RGB_Image* contrast(const Fl_RGB_Image* image, double percent);
 int contrast_inplace(Fl_RGB_Image* image, double percent);
 
@@ -41,14 +60,16 @@ int invert_inplace(Fl_RGB_Image* image);
 // Draws an anti-aliased line from (x1, y1) up to, not including, (x2, y2)
 // into an RGB or RGBA image; pixels outside the image are skipped. The colour
 // word holds the opacity in bits 0-7 and the values for bytes 0, 1 and 2 of
-// each pixel in bits 8-15, 16-23 and 24-31. Alpha bytes are never changed,
-// and the caller calls uncache if the image may already have been drawn.
+// each pixel in bits 8-15, 16-23 and 24-31. Alpha bytes are never changed.
+// Reports nothing and does not call uncache: the caller calls it if the
+// image may already have been drawn.
 void draw_line(Fl_RGB_Image* image, int x1, int y1, int x2, int y2, std::uint32_t colour);
 
-// Decodes a BMP file held in memory: core and info headers, 1, 4, 8, 16, 24
-// and 32 bits per pixel, RLE8 and RLE4, top-down and bottom-up rows, and the
-// AND mask of icon-style bitmaps (which gives an RGBA result). Null for
-// anything it cannot decode; every read stays inside the buffer.
+// Decodes a BMP file held in memory (`size` bytes, only read): core and info
+// headers, 1, 4, 8, 16, 24 and 32 bits per pixel, RLE8 and RLE4, top-down and
+// bottom-up rows, and the AND mask of icon-style bitmaps. Depth 3, or 4 for
+// 32-bit files and masked ones. Null for anything it cannot decode; every
+// read stays inside the buffer.
 Fl_RGB_Image* load_bmp(const unsigned char* data, unsigned size);
 
 }  // namespace rgbtools

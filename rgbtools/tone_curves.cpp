@@ -4,10 +4,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
-#include "imagecore/image_alloc.h"
+#include "imagecore/image.h"
 #include "imagecore/parallel.h"
-#include "platform/memory.h"
 #include "rgbtools/rgbtools.h"
 
 namespace rgbtools {
@@ -51,20 +51,18 @@ void map_pixels(unsigned char* p, std::size_t count, unsigned depth, const unsig
 }
 
 Fl_RGB_Image* mapped_copy(const Fl_RGB_Image* image, const unsigned char* table) {
-  unsigned w, h, d;
-  if (!imagecore::image_shape(image, w, h, d)) return nullptr;
-  const std::size_t bytes = imagecore::image_bytes(w, h, d);
-  if (bytes == 0) return nullptr;
-  auto* array = platform::new_pixel_array(bytes);
-  std::memcpy(array, imagecore::pixels(image), bytes);
-  map_pixels(array, std::size_t(w) * h, d, table);
-  return imagecore::wrap_array(array, w, h, d);
+  const auto shape = imagecore::shape_of(image);
+  if (!shape) return nullptr;
+  imagecore::PixelArray array = imagecore::new_pixels(shape->bytes);
+  std::memcpy(array.get(), imagecore::pixels(image), shape->bytes);
+  map_pixels(array.get(), std::size_t(shape->w) * shape->h, shape->d, table);
+  return imagecore::wrap_array(std::move(array), shape->w, shape->h, shape->d);
 }
 
 int map_in_place(Fl_RGB_Image* image, const unsigned char* table) {
-  unsigned w, h, d;
-  if (!imagecore::image_shape(image, w, h, d)) return 0;
-  map_pixels(imagecore::pixels(image), std::size_t(w) * h, d, table);
+  const auto shape = imagecore::shape_of(image);
+  if (!shape) return 0;
+  map_pixels(imagecore::pixels(image), std::size_t(shape->w) * shape->h, shape->d, table);
   image->uncache();
   return 1;
 }
@@ -120,28 +118,29 @@ int contrast_inplace(Fl_RGB_Image* image, double x) {
 }
 
 Fl_RGB_Image* invert(const Fl_RGB_Image* image) {
-  unsigned w, h, d;
-  if (!imagecore::image_shape(image, w, h, d) || d < 3) return nullptr;
-  const std::size_t bytes = imagecore::image_bytes(w, h, d);
-  if (bytes == 0) return nullptr;
-  auto* array = platform::new_pixel_array(bytes);
+  const auto shape = imagecore::shape_of(image);
+  if (!shape || shape->d < 3) return nullptr;
+  const unsigned d = shape->d;
+  imagecore::PixelArray array = imagecore::new_pixels(shape->bytes);
   const unsigned char* src = imagecore::pixels(image);
-  imagecore::parallel_for(std::size_t(w) * h, [=](std::size_t i) {
+  unsigned char* dst = array.get();
+  imagecore::parallel_for(std::size_t(shape->w) * shape->h, [=](std::size_t i) {
     const unsigned char* s = src + i * d;
-    unsigned char* o = array + i * d;
+    unsigned char* o = dst + i * d;
     o[0] = static_cast<unsigned char>(~s[0]);
     o[1] = static_cast<unsigned char>(~s[1]);
     o[2] = static_cast<unsigned char>(~s[2]);
     for (unsigned c = 3; c < d; ++c) o[c] = s[c];
   });
-  return imagecore::wrap_array(array, w, h, d);
+  return imagecore::wrap_array(std::move(array), shape->w, shape->h, d);
 }
 
 int invert_inplace(Fl_RGB_Image* image) {
-  unsigned w, h, d;
-  if (!imagecore::image_shape(image, w, h, d) || d < 3) return 0;
+  const auto shape = imagecore::shape_of(image);
+  if (!shape || shape->d < 3) return 0;
+  const unsigned d = shape->d;
   unsigned char* p = imagecore::pixels(image);
-  imagecore::parallel_for(std::size_t(w) * h, [=](std::size_t i) {
+  imagecore::parallel_for(std::size_t(shape->w) * shape->h, [=](std::size_t i) {
     unsigned char* o = p + i * d;
     o[0] = static_cast<unsigned char>(~o[0]);
     o[1] = static_cast<unsigned char>(~o[1]);

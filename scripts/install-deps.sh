@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb x11-utils xauth fonts-dejavu-core
   clang libclang-rt-14-dev
-  python3 python3-pil imagemagick
+  python3 python3-pil python3-numpy python3-opencv imagemagick
 )
 
 missing=()

@@ -1,6 +1,6 @@
-#include <sys/time.h>
+#include "viewer/current_time.h"
 
-#include "viewer/image_viewer.h"
+#include <sys/time.h>
 
 std::int64_t current_time_ms() {
   timeval now{};

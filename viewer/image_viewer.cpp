@@ -17,7 +17,7 @@ Fl_ImageViewer::~Fl_ImageViewer() {
 
 void Fl_ImageViewer::resize(int x, int y, int w, int h) {
   Fl_Box::resize(x, y, w, h);
-  if (fit_type_ == 0)
+  if (fit_type_ == fit_to_width)
     rebuild_by_width();
   else
     rebuild_by_height();

@@ -2,6 +2,12 @@
 // A widget that shows one image fitted to its bounds, with an optional
 // progress marker, and reports pointer, key, drop and redraw events to one
 // owner.
+//
+// Fl_ImageViewer's members live in several files: image_viewer.cpp
+// (construction, destruction, resize), viewer_events.cpp (handle),
+// viewer_draw.cpp (draw and the progress marker), viewer_fit.cpp (image and
+// the rebuilds of the display copy) and viewer_controls.cpp (zoom, filter,
+// unloading, display size and the marker's range and value).
 
 #include <FL/Enumerations.H>
 #include <FL/Fl_Box.H>
@@ -11,11 +17,26 @@
 class Fl_RGB_Image;
 class Fl_ImageViewer;
 
+// How the display copy is fitted to the widget; the aspect ratio is kept and
+// the other side may overhang, cut by the clip.
+enum FitType : int {
+  fit_to_width = 0,
+  fit_to_height = 1,
+};
+
 // What the viewer reports; the viewer never deletes its notifier.
 class Fl_ImageViewerNotifier {
  public:
+  // Pointer position relative to the viewer, unclamped; inside is 0 (with
+  // x = y = 0) when the pointer leaves.
   virtual void on_move(Fl_ImageViewer* viewer, int x, int y, int inside) = 0;
+  // A button release over a viewer holding an image; x and y relative to the
+  // viewer and raised to 0; button 1 left, 2 middle, 3 right.
   virtual void on_click(Fl_ImageViewer* viewer, int x, int y, int button) = 0;
+  // A key press: the key's low 16 bits, and the modifiers as masks, each 0 or
+  // its own bit (FL_SHIFT, FL_CTRL, FL_ALT), not 0/1. The wheel comes here
+  // too, as key FL_MOUSEWHEEL with the horizontal step in shift and the
+  // vertical step in ctrl.
   virtual void on_key(Fl_ImageViewer* viewer, std::uint16_t key, int shift, int ctrl, int alt) = 0;
   // text: dropped file names, one per line; valid only during the call.
   virtual void on_drop_files(Fl_ImageViewer* viewer, const char* text) = 0;
@@ -33,22 +54,33 @@ class Fl_ImageViewer : public Fl_Box {
 
   void draw() override;
   int handle(int event) override;
+  // Applies the bounds, refits the display copy by fit_type and redraws.
   void resize(int x, int y, int w, int h) override;
 
+  // Null switches the reports off; the notifier is not owned.
   void notifier(Fl_ImageViewerNotifier* n) { notifier_ = n; }
 
-  // Shows a copy of img fitted to the height (fit 1) or the width (any other
-  // fit). img stays the caller's; null is ignored.
+  // Shows a copy of img fitted to the height (fit_to_height) or the width
+  // (any other fit). img stays the caller's; null is ignored.
   void image(Fl_RGB_Image* img, int fit);
 
+  // None of the controls below redraws; the caller calls redraw().
+  // Drops both copies; the fit, filter, multiplier and label stay.
   void unload_image();
-  void multiplier(float m);  // zoom to m times the image size
+  // Zooms: the display copy at m times the image size (nothing without an image).
+  void multiplier(float m);
+  // Rebuild by width or by height without changing fit_type.
   void fit_width();
   void fit_height();
+  // Size of the display copy, 0 without one.
   int display_w() const;
   int display_h() const;
+  // Shows the marker over min .. max when max > min, else hides it.
   void progress_range(std::uint32_t min, std::uint32_t max);
+  // Sets the marker's value, limited to progress_max.
   void progress_value(std::uint32_t v);
+  // Filter numbers 0 to 3 (the B-spline cannot be chosen); with refresh the
+  // display copy is rebuilt at the present scale.
   void filter_type(int type, bool refresh);
 
   float multiplier() const { return multiplier_; }
@@ -71,19 +103,16 @@ class Fl_ImageViewer : public Fl_Box {
   void draw_progress_marker();
 
   float multiplier_ = 1.0f;
-  Fl_RGB_Image* image_copy_ = nullptr;
-  Fl_RGB_Image* display_copy_ = nullptr;
+  Fl_RGB_Image* image_copy_ = nullptr;    // owned, full size
+  Fl_RGB_Image* display_copy_ = nullptr;  // owned, what draw() shows
   bool progress_visible_ = false;
   bool rebuilding_ = false;
   bool drawing_ = false;
   int filter_type_ = 0;
-  int fit_type_ = 1;
+  int fit_type_ = fit_to_height;
   std::uint32_t progress_min_ = 0;
   std::uint32_t progress_max_ = 1;
   std::uint32_t progress_value_ = 0;
   Fl_Color progress_color_ = 0x9999ff00;
   Fl_ImageViewerNotifier* notifier_ = nullptr;
 };
-
-// Wall-clock milliseconds, wrapping every 2^32 ms like a 32-bit counter.
-std::int64_t current_time_ms();

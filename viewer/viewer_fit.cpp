@@ -1,6 +1,6 @@
 #include <FL/Fl_RGB_Image.H>
 
-#include "imagecore/image_alloc.h"
+#include "imagecore/image.h"
 #include "rgbtools/rgbtools.h"
 #include "viewer/fit_math.h"
 #include "viewer/image_viewer.h"
@@ -15,11 +15,11 @@ void Fl_ImageViewer::image(Fl_RGB_Image* img, int fit) {
   image_copy_ = copy;
   if (!image_copy_) return;
   label(nullptr);
-  if (fit == 1) {
-    fit_type_ = 1;
+  if (fit == fit_to_height) {
+    fit_type_ = fit_to_height;
     rebuild_by_height();
   } else {
-    fit_type_ = 0;
+    fit_type_ = fit_to_width;
     rebuild_by_width();
   }
 }

@@ -25,7 +25,7 @@ std::vector<std::uint32_t> draw_box(Fl_Boxtype type, Fl_Color* colour_after = nu
   fl_color(FL_RED);
   fl_draw_box(type, 5, 5, 20, 10, box_colour);
   if (colour_after) *colour_after = fl_color();
-  testing_support::ImageHolder shot(surface.image());
+  imagecore::ImagePtr shot(surface.image());
   Fl_Display_Device::display_device()->set_current();
   std::vector<std::uint32_t> pixels;
   for (int y = 0; y < 20; ++y)

@@ -91,7 +91,7 @@ TEST_F(FrostedStrip, OverTheBlackViewerRightAfterStart) {
 }
 
 TEST_F(FrostedStrip, OverABrightPictureAndTheSameOnEveryRedraw) {
-  testing_support::ImageHolder picture(testing_support::make_uniform(640, 440, 3, {200, 100, 50}));
+  imagecore::ImagePtr picture(testing_support::make_uniform(640, 440, 3, {200, 100, 50}));
   m.viewer->image(picture.get(), 1);
   const auto first = testing_support::bytes_of(rebuild());
   expect_rows(m.strip_image, rows_100, rows_50, rows_25);

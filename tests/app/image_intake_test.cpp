@@ -64,6 +64,21 @@ class Intake : public ::testing::Test {
 
   void drop(const std::string& text) { m.on_drop_files(m.viewer, text.c_str()); }
 
+  // Drops a file after red.png: either the file is shown whole, or red.png
+  // stays, unchanged.
+  void drop_over_previous(const std::string& path) {
+    drop(dir.file("red.png"));
+    const Fl_RGB_Image* before = m.current_image;
+    drop(path);
+    if (m.current_image == before) {
+      EXPECT_EQ(shown(), 40) << path;
+      EXPECT_EQ(testing_support::at(m.viewer->image_copy(), 39, 19, 0), 255) << path;
+    } else {
+      EXPECT_EQ(shown(), 160) << path;
+      EXPECT_EQ(m.viewer->image_copy()->h(), 120) << path;
+    }
+  }
+
   // Width of the picture shown, 0 for none.
   int shown() const { return m.viewer->image_copy() ? m.viewer->image_copy()->w() : 0; }
 
@@ -138,27 +153,29 @@ TEST_F(Intake, ReadImageFileSniffsAndReadsWholeFiles) {
   struct {
     const char* name;
     int kind;
-  } cases[] = {{"photo.jpg", 1},  {"red.png", 2},    {"odd.png", 2},
-               {"pic.bmp", 3},    {"notes.txt", -1}, {"tiny32.jpg", -1},
-               {"tiny33.jpg", 1}, {"missing", -1},   {"pipe", -1}};
+  } cases[] = {
+      {"photo.jpg", file_kind_jpeg},  {"red.png", file_kind_png},    {"odd.png", file_kind_png},
+      {"pic.bmp", file_kind_bmp},     {"notes.txt", file_kind_none}, {"tiny32.jpg", file_kind_none},
+      {"tiny33.jpg", file_kind_jpeg}, {"missing", file_kind_none},   {"pipe", file_kind_none}};
   for (const auto& c : cases) {
     const platform::wide_string path = platform::widen_utf8(dir.file(c.name));
     unsigned char* bytes = nullptr;
     std::uint64_t length = 0;
     EXPECT_EQ(WMain::read_image_file(&path, &bytes, &length), c.kind) << c.name;
-    if (c.kind > 0) {
+    if (c.kind != file_kind_none) {
       struct stat info;
       stat(dir.file(c.name).c_str(), &info);
       EXPECT_EQ(length, std::uint64_t(info.st_size)) << c.name;
     }
-    EXPECT_EQ(bytes == nullptr, c.kind < 0) << c.name;
+    EXPECT_EQ(bytes == nullptr, c.kind == file_kind_none) << c.name;
     delete[] bytes;
   }
-  EXPECT_EQ(WMain::read_image_file(nullptr, nullptr, nullptr), -1);
+  EXPECT_EQ(WMain::read_image_file(nullptr, nullptr, nullptr), file_kind_none);
 }
 
-// Every prefix and many corruptions of real files: each decodes or is
-// skipped, and the sanitizer build proves no read leaves the file's buffer.
+// Every prefix and many corruptions of real files: each is shown whole or
+// skipped, leaving the previous picture in place, and the sanitizer build
+// proves no read leaves the file's buffer.
 TEST_F(Intake, BrokenJpegAndPngFilesAreSkippedSafely) {
   Bytes noise(160 * 120 * 3);
   std::uint32_t s = 5;
@@ -172,22 +189,26 @@ TEST_F(Intake, BrokenJpegAndPngFilesAreSkippedSafely) {
       cuts.push_back(cut);
     for (std::size_t cut : cuts) {
       write_file(dir.file("cut"), Bytes(original->begin(), original->begin() + cut));
-      drop(dir.file("cut"));
+      drop_over_previous(dir.file("cut"));
+      // libpng stops at the first missing byte; libjpeg fills in what is cut.
+      if (original == &png) {
+        EXPECT_EQ(shown(), 40) << "png cut at " << cut;
+      }
     }
     for (std::size_t at = 3; at < original->size(); at += original->size() / 60) {
       Bytes broken = *original;
       broken[at] ^= 0x5A;
       broken[(at * 7) % broken.size()] = 0xFF;
       write_file(dir.file("corrupt"), broken);
-      drop(dir.file("corrupt"));
+      drop_over_previous(dir.file("corrupt"));
     }
   }
   // A marker segment whose declared length runs far past the end.
   Bytes app1 = {0xFF, 0xD8, 0xFF, 0xE1, 0xFF, 0xFE};
   app1.resize(40, 0x41);
   write_file(dir.file("app1"), app1);
-  drop(dir.file("app1"));
-  SUCCEED();
+  drop_over_previous(dir.file("app1"));
+  EXPECT_EQ(shown(), 40);
 }
 
 }  // namespace

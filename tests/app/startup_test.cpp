@@ -8,9 +8,14 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
+#include "tests/support/guards.h"
+
 namespace {
+
+using testing_support::EnvVar;
 
 void forget_program_path() {
   std::free(program_folder);
@@ -61,21 +66,22 @@ TEST(ChooseLocaleAndFont, FollowsTheUsersLanguage) {
       {"ja_JP.UTF-8", "de_DE.UTF-8", "Japanese_Japan.932", "Meiryo"},
       {"", "", "C", "Tahoma"},
   };
-  unsetenv("LC_MESSAGES");
+  const EnvVar lc_messages("LC_MESSAGES", std::nullopt);
   for (const auto& c : cases) {
-    setenv("LC_ALL", c.lc_all, 1);
-    setenv("LANG", c.lang, 1);
+    const EnvVar lc_all("LC_ALL", c.lc_all);
+    const EnvVar lang("LANG", c.lang);
     choose_locale_and_font();
     EXPECT_STREQ(ui_locale_name, c.locale) << c.lang;
     EXPECT_STREQ(ui_font_family, c.font) << c.lang;
     // The C library does not know the Windows names: "C" stays in force.
     EXPECT_STREQ(std::setlocale(LC_ALL, nullptr), "C") << c.lang;
   }
-  unsetenv("LC_ALL");
 }
 
 TEST(SetupToolkit, FontClassTooltipsAndFlatBoxes) {
-  setenv("LANG", "ja_JP.UTF-8", 1);
+  const EnvVar lc_all("LC_ALL", std::nullopt);
+  const EnvVar lc_messages("LC_MESSAGES", std::nullopt);
+  const EnvVar lang("LANG", "ja_JP.UTF-8");
   choose_locale_and_font();
   setup_toolkit();
   EXPECT_STREQ(Fl::get_font(FL_FREE_FONT), "Meiryo");

@@ -6,14 +6,17 @@
 #include <FL/Fl_Group.H>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
+#include <optional>
 
 #include "app/startup.h"
 #include "tests/app/controller.h"
+#include "tests/support/guards.h"
 #include "tests/support/gui.h"
 
 namespace {
+
+using testing_support::EnvVar;
 
 // A controller whose window goes away with the test.
 struct Controller {
@@ -64,12 +67,11 @@ TEST(WMain, ResizingKeepsTheStripFiftyHigh) {
 }
 
 TEST(WMain, ReadsTheUserFoldersAndToleratesMissingOnes) {
-  setenv("USERPROFILE", "/home/\xC3\xA9lodie", 1);
-  unsetenv("LOCALAPPDATA");
+  const EnvVar profile("USERPROFILE", "/home/\xC3\xA9lodie");
+  const EnvVar local("LOCALAPPDATA", std::nullopt);
   Controller c;
   EXPECT_EQ(c.main.user_profile_dir, u"/home/\u00E9lodie");
   EXPECT_TRUE(c.main.local_appdata_dir.empty());
-  unsetenv("USERPROFILE");
 }
 
 TEST(WMain, ReportsFromTheViewerChangeNothing) {

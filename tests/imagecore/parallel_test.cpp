@@ -6,13 +6,11 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/guards.h"
+
 namespace {
 
-struct ThreadCount {
-  explicit ThreadCount(int n) : saved(omp_get_max_threads()) { omp_set_num_threads(n); }
-  ~ThreadCount() { omp_set_num_threads(saved); }
-  int saved;
-};
+using testing_support::ThreadCount;
 
 TEST(ParallelBlocks, StaticScheduleGivesTheFirstThreadsOneMoreItem) {
   ThreadCount threads(3);

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <optional>
 
 #include "platform/environment.h"
 #include "platform/system_language.h"
 #include "platform/utf.h"
+#include "tests/support/guards.h"
 
 namespace {
+
+using testing_support::EnvVar;
 
 TEST(Utf, RoundTripsEveryPlane) {
   const std::string text = "a \xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80";  // a é 日本 😀
@@ -38,9 +41,9 @@ TEST(Utf, BrokenInputBecomesReplacementCharacters) {
 }
 
 TEST(Environment, UnsetIsEmpty) {
-  unsetenv("QUILLMERE_TEST_UNSET");
+  const EnvVar unset("QUILLMERE_TEST_UNSET", std::nullopt);
   EXPECT_TRUE(platform::get_env("QUILLMERE_TEST_UNSET").empty());
-  setenv("QUILLMERE_TEST_SET", "/home/\xC3\xA9", 1);
+  const EnvVar set("QUILLMERE_TEST_SET", "/home/\xC3\xA9");
   EXPECT_EQ(platform::get_env("QUILLMERE_TEST_SET"), u"/home/\u00E9");
 }
 
@@ -55,17 +58,24 @@ TEST(SystemLanguage, PrimaryLanguageFromTheLocaleName) {
 }
 
 TEST(SystemLanguage, FirstSetVariableDecides) {
-  setenv("LC_ALL", "", 1);
-  setenv("LC_MESSAGES", "ko_KR.UTF-8", 1);
-  setenv("LANG", "ja_JP.UTF-8", 1);
-  EXPECT_EQ(platform::primary_language(), platform::language_korean);
-  unsetenv("LC_MESSAGES");
-  EXPECT_EQ(platform::primary_language(), platform::language_japanese);
-  setenv("LC_ALL", "zh_CN", 1);
-  EXPECT_EQ(platform::primary_language(), platform::language_chinese);
-  unsetenv("LC_ALL");
-  unsetenv("LANG");
-  EXPECT_EQ(platform::primary_language(), platform::language_other);
+  struct {
+    const char *lc_all, *lc_messages, *lang;
+    int language;
+  } cases[] = {
+      {"", "ko_KR.UTF-8", "ja_JP.UTF-8", platform::language_korean},
+      {"", nullptr, "ja_JP.UTF-8", platform::language_japanese},
+      {"zh_CN", nullptr, "ja_JP.UTF-8", platform::language_chinese},
+      {nullptr, nullptr, nullptr, platform::language_other},
+  };
+  const auto value = [](const char* v) { return v ? std::optional<std::string>(v) : std::nullopt; };
+  for (const auto& c : cases) {
+    const EnvVar lc_all("LC_ALL", value(c.lc_all));
+    const EnvVar lc_messages("LC_MESSAGES", value(c.lc_messages));
+    const EnvVar lang("LANG", value(c.lang));
+    EXPECT_EQ(platform::primary_language(), c.language)
+        << (c.lc_all ? c.lc_all : "-") << " " << (c.lc_messages ? c.lc_messages : "-") << " "
+        << (c.lang ? c.lang : "-");
+  }
 }
 
 }  // namespace

@@ -4,14 +4,17 @@
 // threads.
 
 #include <gtest/gtest.h>
-#include <omp.h>
 
 #include <cmath>
 #include <memory>
 #include <ostream>
+#include <sstream>
+#include <string>
 #include <vector>
 
+#include "resize/filter_numbers.h"
 #include "resize/resize_engine.h"
+#include "tests/support/guards.h"
 #include "tests/support/test_images.h"
 
 namespace {
@@ -94,39 +97,35 @@ Bytes reference_scale(const GenericFilter& f, const Bytes& src, unsigned sw, uns
 }
 
 struct Case {
-  int filter;
+  unsigned filter;
   int depth;
   unsigned sw, sh, W, H;
   int threads;
 };
 
+const char* const filter_names[filter_number::count] = {"box", "bilinear", "bicubic", "lanczos3",
+                                                        "bspline"};
+
 std::ostream& operator<<(std::ostream& os, const Case& c) {
-  return os << "filter " << c.filter << " depth " << c.depth << " " << c.sw << "x" << c.sh << " -> "
-            << c.W << "x" << c.H << " on " << c.threads << " threads";
+  return os << filter_names[c.filter] << "_d" << c.depth << "_" << c.sw << "x" << c.sh << "_to_"
+            << c.W << "x" << c.H << "_t" << c.threads;
 }
 
-std::unique_ptr<GenericFilter> filter_number(int n) {
-  switch (n) {
-    case 0: return std::make_unique<BoxFilter>();
-    case 1: return std::make_unique<BilinearFilter>();
-    case 2: return std::make_unique<BicubicFilter>();
-    case 3: return std::make_unique<Lanczos3Filter>();
-    default: return std::make_unique<BSplineFilter>();
-  }
+std::string case_name(const ::testing::TestParamInfo<Case>& info) {
+  std::ostringstream name;
+  name << info.param;
+  return name.str();
 }
 
 class EngineAgainstReference : public ::testing::TestWithParam<Case> {};
 
 TEST_P(EngineAgainstReference, SameBytes) {
   const Case c = GetParam();
-  const int saved = omp_get_max_threads();
-  omp_set_num_threads(c.threads);
-  testing_support::ImageHolder src(
-      testing_support::make_noise(c.sw, c.sh, c.depth, c.sw * 31 + c.sh));
-  auto f = filter_number(c.filter);
+  const testing_support::ThreadCount threads(c.threads);
+  imagecore::ImagePtr src(testing_support::make_noise(c.sw, c.sh, c.depth, c.sw * 31 + c.sh));
+  const auto f = make_filter(c.filter);
   ResizeEngine engine(f.get());
-  testing_support::ImageHolder out(engine.scale(src.get(), c.W, c.H));
-  omp_set_num_threads(saved);
+  imagecore::ImagePtr out(engine.scale(src.get(), c.W, c.H));
   ASSERT_TRUE(out);
   ASSERT_EQ(out->w(), int(c.W));
   ASSERT_EQ(out->h(), int(c.H));
@@ -141,7 +140,7 @@ std::vector<Case> all_cases() {
                                {7, 5, 7, 9},  {7, 5, 13, 5},  {1, 1, 5, 3},  {13, 1, 4, 1},
                                {1, 13, 1, 4}, {31, 9, 1, 1},  {9, 31, 23, 3}};
   std::vector<Case> cases;
-  for (int filter = 0; filter < 5; ++filter)
+  for (unsigned filter = 0; filter < filter_number::count; ++filter)
     for (int depth : {3, 4})
       for (const auto& s : sizes)
         for (int threads : {1, 3})
@@ -149,6 +148,7 @@ std::vector<Case> all_cases() {
   return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(AllFilters, EngineAgainstReference, ::testing::ValuesIn(all_cases()));
+INSTANTIATE_TEST_SUITE_P(AllFilters, EngineAgainstReference, ::testing::ValuesIn(all_cases()),
+                         case_name);
 
 }  // namespace

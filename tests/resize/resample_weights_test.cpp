@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "resize/filter_numbers.h"
 #include "resize/resize_engine.h"
 
 namespace {
@@ -50,14 +51,8 @@ TEST(ResampleWeights, OutOfTableReadsZero) {
 }
 
 TEST(ResampleWeights, OnePixelSourceGivesSingleUnitTaps) {
-  for (int f = 0; f < 5; ++f) {
-    BoxFilter box;
-    BilinearFilter tent;
-    BicubicFilter cubic;
-    Lanczos3Filter lanczos;
-    BSplineFilter spline;
-    const GenericFilter* filters[] = {&box, &tent, &cubic, &lanczos, &spline};
-    ResampleWeights t(*filters[f], 3, 1);
+  for (unsigned f = 0; f < filter_number::count; ++f) {
+    ResampleWeights t(*make_filter(f), 3, 1);
     for (unsigned i = 0; i < 3; ++i) {
       EXPECT_EQ(t.first(i), 0) << f;
       EXPECT_EQ(t.last(i), 0) << f;

@@ -4,13 +4,14 @@
 
 #include <vector>
 
+#include "resize/filter_numbers.h"
 #include "tests/support/test_images.h"
 
 namespace {
 
+using imagecore::ImagePtr;
 using testing_support::at;
 using testing_support::bytes_of;
-using testing_support::ImageHolder;
 using testing_support::make_image;
 using testing_support::make_noise;
 using testing_support::make_uniform;
@@ -22,17 +23,17 @@ Fl_RGB_Image* scale_with(GenericFilter& f, const Fl_RGB_Image* src, unsigned w, 
 
 TEST(ResizeEngine, BoxHalvingIsTheMeanRoundedHalfUp) {
   // One row of four RGB pixels; each channel checks a different rounding.
-  ImageHolder src(make_image(4, 1, 3, {10, 0, 1, 20, 1, 2, 31, 2, 4, 40, 3, 4}));
+  ImagePtr src(make_image(4, 1, 3, {10, 0, 1, 20, 1, 2, 31, 2, 4, 40, 3, 4}));
   BoxFilter box;
-  ImageHolder out(scale_with(box, src.get(), 2, 1));
+  ImagePtr out(scale_with(box, src.get(), 2, 1));
   ASSERT_TRUE(out);
   EXPECT_EQ(bytes_of(out.get()), (std::vector<std::uint8_t>{15, 1, 2, 36, 3, 4}));
 }
 
 TEST(ResizeEngine, BilinearDoubling) {
-  ImageHolder src(make_image(2, 1, 3, {100, 0, 255, 200, 255, 0}));
+  ImagePtr src(make_image(2, 1, 3, {100, 0, 255, 200, 255, 0}));
   BilinearFilter tent;
-  ImageHolder out(scale_with(tent, src.get(), 4, 1));
+  ImagePtr out(scale_with(tent, src.get(), 4, 1));
   ASSERT_TRUE(out);
   // Weights 1 | .75 .25 | .25 .75 | 0 1; 191.25 -> 191 and 63.75 -> 64.
   EXPECT_EQ(bytes_of(out.get()),
@@ -43,23 +44,18 @@ TEST(ResizeEngine, WideningRunsTheVerticalPassFirst) {
   // Pixel (1,1) of a 2x2 -> 4x4 tent enlargement: columns first give
   // round(.25) = 0 and round(.75) = 1, then round(.25 * 1) = 0; rows first
   // would give 1.
-  ImageHolder src(make_image(2, 2, 3, {0, 0, 0, 0, 0, 0, 1, 1, 1, 3, 3, 3}));
+  ImagePtr src(make_image(2, 2, 3, {0, 0, 0, 0, 0, 0, 1, 1, 1, 3, 3, 3}));
   BilinearFilter tent;
-  ImageHolder out(scale_with(tent, src.get(), 4, 4));
+  ImagePtr out(scale_with(tent, src.get(), 4, 4));
   ASSERT_TRUE(out);
   EXPECT_EQ(at(out.get(), 1, 1, 0), 0);
   EXPECT_EQ(at(out.get(), 3, 3, 0), 3);
 }
 
 TEST(ResizeEngine, OnePixelEnlargedIsNineCopies) {
-  BoxFilter box;
-  BilinearFilter tent;
-  BicubicFilter cubic;
-  Lanczos3Filter lanczos;
-  BSplineFilter spline;
-  for (GenericFilter* f : std::vector<GenericFilter*>{&box, &tent, &cubic, &lanczos, &spline}) {
-    ImageHolder src(make_image(1, 1, 4, {12, 34, 56, 78}));
-    ImageHolder out(scale_with(*f, src.get(), 3, 3));
+  for (unsigned f = 0; f < filter_number::count; ++f) {
+    ImagePtr src(make_image(1, 1, 4, {12, 34, 56, 78}));
+    ImagePtr out(scale_with(*make_filter(f), src.get(), 3, 3));
     ASSERT_TRUE(out);
     for (int i = 0; i < 9; ++i) {
       EXPECT_EQ(at(out.get(), i % 3, i / 3, 0), 12);
@@ -71,13 +67,13 @@ TEST(ResizeEngine, OnePixelEnlargedIsNineCopies) {
 TEST(ResizeEngine, SingleColumnShrinksAlongOneAxis) {
   // 1x5 -> 1x2 with the box filter: scale .4 widens the box to 1.25, and the
   // three taps of each span are normalised to a third each.
-  ImageHolder src(make_image(1, 5, 3, {10, 0, 9, 20, 0, 9, 30, 0, 9, 40, 0, 9, 50, 0, 9}));
+  ImagePtr src(make_image(1, 5, 3, {10, 0, 9, 20, 0, 9, 30, 0, 9, 40, 0, 9, 50, 0, 9}));
   BoxFilter box;
-  ImageHolder out(scale_with(box, src.get(), 1, 2));
+  ImagePtr out(scale_with(box, src.get(), 1, 2));
   ASSERT_TRUE(out);
   EXPECT_EQ(bytes_of(out.get()), (std::vector<std::uint8_t>{20, 0, 9, 40, 0, 9}));
   // 1x5 -> 3x5: each row becomes three copies of its pixel.
-  ImageHolder wide(scale_with(box, src.get(), 3, 5));
+  ImagePtr wide(scale_with(box, src.get(), 3, 5));
   ASSERT_TRUE(wide);
   for (int y = 0; y < 5; ++y)
     for (int x = 0; x < 3; ++x) EXPECT_EQ(at(wide.get(), x, y, 0), 10 * (y + 1));
@@ -86,9 +82,9 @@ TEST(ResizeEngine, SingleColumnShrinksAlongOneAxis) {
 TEST(ResizeEngine, ExtremeShrinkToOnePixelIsTheMean) {
   std::vector<std::uint8_t> row(5000 * 3);
   for (int x = 0; x < 5000; ++x) row[x * 3] = x < 2500 ? 0 : 200;
-  ImageHolder src(make_image(5000, 1, 3, row));
+  ImagePtr src(make_image(5000, 1, 3, row));
   BoxFilter box;
-  ImageHolder out(scale_with(box, src.get(), 1, 1));
+  ImagePtr out(scale_with(box, src.get(), 1, 1));
   ASSERT_TRUE(out);
   EXPECT_EQ(at(out.get(), 0, 0, 0), 100);
 }
@@ -96,9 +92,9 @@ TEST(ResizeEngine, ExtremeShrinkToOnePixelIsTheMean) {
 TEST(ResizeEngine, NegativeLobesAreClamped) {
   // A hard edge 0 0 255 255 enlarged four times with Lanczos rings: output
   // 4 sums to about -27.5 and output 11 to about 282.5.
-  ImageHolder src(make_image(4, 1, 3, {0, 0, 0, 0, 0, 0, 255, 255, 255, 255, 255, 255}));
+  ImagePtr src(make_image(4, 1, 3, {0, 0, 0, 0, 0, 0, 255, 255, 255, 255, 255, 255}));
   Lanczos3Filter lanczos;
-  ImageHolder out(scale_with(lanczos, src.get(), 16, 1));
+  ImagePtr out(scale_with(lanczos, src.get(), 16, 1));
   ASSERT_TRUE(out);
   EXPECT_EQ(at(out.get(), 0, 0, 0), 12);
   EXPECT_EQ(at(out.get(), 4, 0, 0), 0);
@@ -108,12 +104,12 @@ TEST(ResizeEngine, NegativeLobesAreClamped) {
 }
 
 TEST(ResizeEngine, AlphaIsResampledAsItsOwnChannel) {
-  ImageHolder src(make_noise(9, 7, 4, 3));
+  ImagePtr src(make_noise(9, 7, 4, 3));
   auto* p = const_cast<unsigned char*>(reinterpret_cast<const unsigned char*>(src->data()[0]));
   for (int i = 0; i < 9 * 7; ++i) p[i * 4 + 3] = 0;
   Lanczos3Filter lanczos;
   for (auto size : {std::make_pair(4u, 3u), std::make_pair(20u, 15u), std::make_pair(20u, 2u)}) {
-    ImageHolder out(scale_with(lanczos, src.get(), size.first, size.second));
+    ImagePtr out(scale_with(lanczos, src.get(), size.first, size.second));
     ASSERT_TRUE(out);
     EXPECT_EQ(out->d(), 4);
     for (unsigned i = 0; i < size.first * size.second; ++i)
@@ -122,9 +118,9 @@ TEST(ResizeEngine, AlphaIsResampledAsItsOwnChannel) {
 }
 
 TEST(ResizeEngine, SameSizeIsAnOwningCopy) {
-  ImageHolder src(make_noise(5, 4, 3, 1));
+  ImagePtr src(make_noise(5, 4, 3, 1));
   BoxFilter box;
-  ImageHolder out(scale_with(box, src.get(), 5, 4));
+  ImagePtr out(scale_with(box, src.get(), 5, 4));
   ASSERT_TRUE(out);
   EXPECT_EQ(out->alloc_array, 1);
   EXPECT_NE(out->data()[0], src->data()[0]);
@@ -132,12 +128,12 @@ TEST(ResizeEngine, SameSizeIsAnOwningCopy) {
 }
 
 TEST(ResizeEngine, SingleChannelModeCopiesOneChannelIntoTheColours) {
-  ImageHolder src(make_image(2, 1, 4, {10, 20, 30, 40, 50, 60, 70, 80}));
+  ImagePtr src(make_image(2, 1, 4, {10, 20, 30, 40, 50, 60, 70, 80}));
   BilinearFilter tent;
   ResizeEngine engine(&tent);
   engine.set_single_channel(true, 2);
   EXPECT_EQ(engine.channel, 2);
-  ImageHolder out(engine.scale(src.get(), 4, 1));
+  ImagePtr out(engine.scale(src.get(), 4, 1));
   ASSERT_TRUE(out);
   // Blue feeds red, green and blue; alpha is resampled on its own.
   EXPECT_EQ(bytes_of(out.get()), (std::vector<std::uint8_t>{30, 30, 30, 40, 40, 40, 40, 50, 60, 60,
@@ -150,11 +146,11 @@ TEST(ResizeEngine, SingleChannelModeCopiesOneChannelIntoTheColours) {
 }
 
 TEST(ResizeEngine, SingleChannelBeyondAnRgbPixelReadsZero) {
-  ImageHolder src(make_uniform(3, 2, 3, {10, 20, 30}));
+  ImagePtr src(make_uniform(3, 2, 3, {10, 20, 30}));
   BilinearFilter tent;
   ResizeEngine engine(&tent);
   engine.set_single_channel(true, 3);
-  ImageHolder out(engine.scale(src.get(), 5, 3));
+  ImagePtr out(engine.scale(src.get(), 5, 3));
   ASSERT_TRUE(out);
   for (auto b : bytes_of(out.get())) ASSERT_EQ(b, 0);
 }
@@ -163,13 +159,13 @@ TEST(ResizeEngine, RejectsWhatItCannotResample) {
   BoxFilter box;
   ResizeEngine engine(&box);
   EXPECT_EQ(engine.scale(nullptr, 4, 4), nullptr);
-  ImageHolder empty(make_image(0, 3, 3, {}));
+  ImagePtr empty(make_image(0, 3, 3, {}));
   EXPECT_EQ(engine.scale(empty.get(), 4, 4), nullptr);
-  ImageHolder grey(make_uniform(4, 4, 1, {7}));
+  ImagePtr grey(make_uniform(4, 4, 1, {7}));
   EXPECT_EQ(engine.scale(grey.get(), 2, 2), nullptr);
-  ImageHolder ga(make_uniform(4, 4, 2, {7, 8}));
+  ImagePtr ga(make_uniform(4, 4, 2, {7, 8}));
   EXPECT_EQ(engine.scale(ga.get(), 2, 2), nullptr);
-  ImageHolder rgb(make_uniform(4, 4, 3, {1, 2, 3}));
+  ImagePtr rgb(make_uniform(4, 4, 3, {1, 2, 3}));
   EXPECT_EQ(engine.scale(rgb.get(), 0, 2), nullptr);
   EXPECT_EQ(engine.scale(rgb.get(), 2, 0), nullptr);
   // 65536 x 65536 x 3 bytes does not fit 32 bits: refused before allocating.

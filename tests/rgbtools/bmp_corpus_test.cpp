@@ -5,6 +5,8 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -22,6 +24,8 @@ Bytes read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
+
+std::string regressions_dir() { return std::string(TEST_DATA_DIR) + "/bmp_regressions"; }
 
 struct CorpusFile {
   std::string name;
@@ -48,7 +52,7 @@ TEST_P(EncoderCorpus, MatchesTheWritersOwnDecode) {
   ASSERT_FALSE(file.empty());
   ASSERT_EQ(expected.size(), std::size_t(f.w) * f.h * f.channels);
 
-  testing_support::ImageHolder img(rgbtools::load_bmp(file.data(), unsigned(file.size())));
+  imagecore::ImagePtr img(rgbtools::load_bmp(file.data(), unsigned(file.size())));
   ASSERT_TRUE(img);
   ASSERT_EQ(img->w(), f.w);
   ASSERT_EQ(img->h(), f.h);
@@ -59,20 +63,44 @@ TEST_P(EncoderCorpus, MatchesTheWritersOwnDecode) {
 INSTANTIATE_TEST_SUITE_P(RealEncoders, EncoderCorpus, ::testing::ValuesIn(manifest()),
                          [](const auto& info) { return info.param.name; });
 
-TEST(DecoderRegressions, EveryRecordedInputDecodesOrFailsCleanly) {
-  const std::string dir = std::string(TEST_DATA_DIR) + "/bmp_regressions";
-  DIR* d = opendir(dir.c_str());
-  ASSERT_NE(d, nullptr);
-  int count = 0;
-  while (dirent* e = readdir(d)) {
-    if (e->d_name[0] == '.') continue;
-    const Bytes file = read_file(dir + "/" + e->d_name);
-    Fl_RGB_Image* img = rgbtools::load_bmp(file.data(), unsigned(file.size()));
-    rgbtools::discard_image(img);
-    ++count;
+std::vector<std::string> regression_files() {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(regressions_dir().c_str())) {
+    while (dirent* e = readdir(d))
+      if (e->d_name[0] != '.') names.push_back(e->d_name);
+    closedir(d);
   }
-  closedir(d);
-  EXPECT_GT(count, 0);
+  std::sort(names.begin(), names.end());
+  return names;
 }
+
+class DecoderRegressions : public ::testing::TestWithParam<std::string> {};
+
+// An input that once made the decoder misbehave either fails (null) or gives
+// a whole RGB or RGBA picture, the same bytes every time: nothing it holds
+// comes from memory the decoder did not write.
+TEST_P(DecoderRegressions, DecodesOrFailsCleanly) {
+  const Bytes file = read_file(regressions_dir() + "/" + GetParam());
+  ASSERT_FALSE(file.empty());
+  imagecore::ImagePtr first(rgbtools::load_bmp(file.data(), unsigned(file.size())));
+  imagecore::ImagePtr second(rgbtools::load_bmp(file.data(), unsigned(file.size())));
+  ASSERT_EQ(first == nullptr, second == nullptr);
+  if (!first) return;
+  const auto shape = imagecore::shape_of(first.get());
+  ASSERT_TRUE(shape);
+  EXPECT_TRUE(shape->d == 3 || shape->d == 4);
+  EXPECT_EQ(testing_support::bytes_of(first.get()), testing_support::bytes_of(second.get()));
+}
+
+// Names are file names, which may hold characters a test name cannot.
+std::string regression_name(const ::testing::TestParamInfo<std::string>& info) {
+  std::string name = info.param;
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(RecordedInputs, DecoderRegressions,
+                         ::testing::ValuesIn(regression_files()), regression_name);
 
 }  // namespace

@@ -8,9 +8,9 @@
 
 namespace {
 
+using imagecore::ImagePtr;
 using testing_support::at;
 using testing_support::bytes_of;
-using testing_support::ImageHolder;
 using testing_support::make_noise;
 using testing_support::make_uniform;
 
@@ -21,7 +21,7 @@ std::vector<int> pixel(const Fl_RGB_Image* img, int x, int y) {
 }
 
 TEST(DrawLine, FullRowIsOpaqueAndNothingElseMoves) {
-  ImageHolder img(make_noise(9, 5, 4, 1));
+  ImagePtr img(make_noise(9, 5, 4, 1));
   const auto before = bytes_of(img.get());
   rgbtools::draw_line(img.get(), 0, 2, 9, 2, white);
   const auto after = bytes_of(img.get());
@@ -34,25 +34,25 @@ TEST(DrawLine, FullRowIsOpaqueAndNothingElseMoves) {
 }
 
 TEST(DrawLine, FaintBottomRow) {
-  ImageHolder img(make_uniform(5, 2, 4, {0, 100, 128, 77}));
+  ImagePtr img(make_uniform(5, 2, 4, {0, 100, 128, 77}));
   rgbtools::draw_line(img.get(), 0, 1, 5, 1, faint_white);
   for (int x = 0; x < 5; ++x) {
     EXPECT_EQ(pixel(img.get(), x, 1), (std::vector<int>{31, 118, 143}));
     EXPECT_EQ(at(img.get(), x, 1, 3), 77);
     EXPECT_EQ(pixel(img.get(), x, 0), (std::vector<int>{0, 100, 128}));
   }
-  ImageHolder bright(make_uniform(2, 1, 3, {200, 255, 200}));
+  ImagePtr bright(make_uniform(2, 1, 3, {200, 255, 200}));
   rgbtools::draw_line(bright.get(), 0, 0, 2, 0, faint_white);
   EXPECT_EQ(pixel(bright.get(), 1, 0), (std::vector<int>{206, 255, 206}));
 }
 
 TEST(DrawLine, EndPointIsNeverDrawnAndDirectionDoesNotMatter) {
-  ImageHolder a(make_uniform(6, 3, 3, {0, 0, 0}));
+  ImagePtr a(make_uniform(6, 3, 3, {0, 0, 0}));
   rgbtools::draw_line(a.get(), 0, 0, 5, 0, white);
   EXPECT_EQ(at(a.get(), 4, 0, 0), 255);
   EXPECT_EQ(at(a.get(), 5, 0, 0), 0);
 
-  ImageHolder forward(make_noise(13, 7, 3, 2)), backward(make_noise(13, 7, 3, 2));
+  ImagePtr forward(make_noise(13, 7, 3, 2)), backward(make_noise(13, 7, 3, 2));
   rgbtools::draw_line(forward.get(), 0, 3, 13, 3, white);
   rgbtools::draw_line(backward.get(), 13, 3, 0, 3, white);
   EXPECT_EQ(bytes_of(forward.get()), bytes_of(backward.get()));
@@ -62,7 +62,7 @@ TEST(DrawLine, EndPointIsNeverDrawnAndDirectionDoesNotMatter) {
 }
 
 TEST(DrawLine, NothingForEqualPointsZeroOpacityOrAnImageItCannotHold) {
-  ImageHolder img(make_noise(6, 6, 3, 3));
+  ImagePtr img(make_noise(6, 6, 3, 3));
   const auto before = bytes_of(img.get());
   rgbtools::draw_line(img.get(), 2, 2, 2, 2, white);
   rgbtools::draw_line(img.get(), 0, 1, 6, 4, 0xFFFFFF00);
@@ -72,13 +72,13 @@ TEST(DrawLine, NothingForEqualPointsZeroOpacityOrAnImageItCannotHold) {
   rgbtools::draw_line(img.get(), 16777217, 0, 16777216, 0, white);
   EXPECT_EQ(bytes_of(img.get()), before);
   rgbtools::draw_line(nullptr, 0, 0, 5, 5, white);
-  ImageHolder grey(make_uniform(4, 4, 1, {9}));
+  ImagePtr grey(make_uniform(4, 4, 1, {9}));
   rgbtools::draw_line(grey.get(), 0, 0, 4, 0, white);
   EXPECT_EQ(bytes_of(grey.get()), std::vector<std::uint8_t>(16, 9));
 }
 
 TEST(DrawLine, ExactDiagonal) {
-  ImageHolder img(make_uniform(5, 5, 3, {0, 0, 0}));
+  ImagePtr img(make_uniform(5, 5, 3, {0, 0, 0}));
   rgbtools::draw_line(img.get(), 0, 0, 3, 3, red);
   for (int y = 0; y < 5; ++y)
     for (int x = 0; x < 5; ++x)
@@ -92,7 +92,7 @@ TEST(DrawLine, ShallowLineSplitsEachColumn) {
   // position is m tenths (in single precision), so the upper pixel takes
   // weight 1 - m/10 and the lower m/10; byte 0 moves toward 255, bytes 1
   // and 2 toward 0, each result truncated.
-  ImageHolder img(make_uniform(12, 3, 3, {100, 100, 100}));
+  ImagePtr img(make_uniform(12, 3, 3, {100, 100, 100}));
   rgbtools::draw_line(img.get(), 0, 0, 10, 1, red);
   EXPECT_EQ(pixel(img.get(), 0, 0), (std::vector<int>{255, 0, 0}));
   EXPECT_EQ(pixel(img.get(), 0, 1), (std::vector<int>{100, 100, 100}));
@@ -108,7 +108,7 @@ TEST(DrawLine, ShallowLineSplitsEachColumn) {
 }
 
 TEST(DrawLine, SteepLinePairsPixelsSideBySide) {
-  ImageHolder img(make_uniform(3, 11, 3, {100, 100, 100}));
+  ImagePtr img(make_uniform(3, 11, 3, {100, 100, 100}));
   rgbtools::draw_line(img.get(), 0, 0, 1, 10, red);
   EXPECT_EQ(pixel(img.get(), 0, 5), (std::vector<int>{177, 50, 50}));
   EXPECT_EQ(pixel(img.get(), 1, 5), (std::vector<int>{177, 50, 50}));
@@ -117,16 +117,18 @@ TEST(DrawLine, SteepLinePairsPixelsSideBySide) {
 }
 
 TEST(DrawLine, LinesEnteringFromOutsideStayBetweenOldAndNew) {
-  ImageHolder img(make_uniform(10, 6, 3, {100, 100, 100}));
+  ImagePtr img(make_uniform(10, 6, 3, {100, 100, 100}));
   rgbtools::draw_line(img.get(), -5, -3, 20, 7, white);
   rgbtools::draw_line(img.get(), -100000, 4, 100000, 5, white);
   rgbtools::draw_line(img.get(), 3, -3000000, 4, INT_MAX, white);
-  int changed = 0;
-  for (auto b : bytes_of(img.get())) {
-    EXPECT_GE(b, 100);
-    changed += b != 100;
+  for (auto b : bytes_of(img.get())) EXPECT_GE(b, 100);
+  // The nearly level line crosses rows 4 and 5 in every column about halfway
+  // between them; the nearly upright one keeps almost all of column 3.
+  for (int x = 0; x < 10; ++x) {
+    EXPECT_GT(pixel(img.get(), x, 4)[0], 140) << x;
+    EXPECT_GT(pixel(img.get(), x, 5)[0], 140) << x;
   }
-  EXPECT_GT(changed, 10);
+  for (int y = 0; y < 6; ++y) EXPECT_GE(pixel(img.get(), 3, y)[0], 250) << y;
 }
 
 }  // namespace

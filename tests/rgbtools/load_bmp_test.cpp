@@ -12,8 +12,8 @@
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using imagecore::ImagePtr;
 using testing_support::bytes_of;
-using testing_support::ImageHolder;
 
 Fl_RGB_Image* decode(const BmpBuilder& b) {
   return rgbtools::load_bmp(b.bytes.data(), unsigned(b.bytes.size()));
@@ -32,7 +32,7 @@ TEST(LoadBmp, WorkedExample24Bit) {
   auto b = BmpBuilder::info(3, 2, 24, 0, 54);
   b.raw({0x10, 0x20, 0x30, 1, 2, 3, 4, 5, 6, 0, 0, 0});        // output row 1
   b.raw({7, 8, 9, 10, 11, 12, 13, 14, 15, 0xEE, 0xEE, 0xEE});  // output row 0
-  ImageHolder img(decode(b));
+  ImagePtr img(decode(b));
   ASSERT_TRUE(img);
   EXPECT_EQ(img->w(), 3);
   EXPECT_EQ(img->h(), 2);
@@ -47,7 +47,7 @@ TEST(LoadBmp, NegativeHeightIsTopDown) {
   down.raw({1, 2, 3, 0, 4, 5, 6, 0});
   auto up = BmpBuilder::info(1, 2, 24, 54);
   up.raw({1, 2, 3, 0, 4, 5, 6, 0});
-  ImageHolder a(decode(down)), b(decode(up));
+  ImagePtr a(decode(down)), b(decode(up));
   EXPECT_EQ(bytes_of(a.get()), (Bytes{3, 2, 1, 6, 5, 4}));
   EXPECT_EQ(bytes_of(b.get()), (Bytes{6, 5, 4, 3, 2, 1}));
 }
@@ -56,13 +56,13 @@ TEST(LoadBmp, SixteenBitLayouts) {
   // Bit-field masks after the header; the first is the layout word.
   auto rgb565 = BmpBuilder::info(1, 1, 16, 3, 66);
   rgb565.u32(0xF800).u32(0x07E0).u32(0x001F).raw({0xFF, 0xFF, 0, 0});
-  ImageHolder a(decode(rgb565));
+  ImagePtr a(decode(rgb565));
   EXPECT_EQ(bytes_of(a.get()), (Bytes{248, 252, 248}));
   // Without the layout word, the four bytes after the header are skipped as
   // if they were one, and the pixels read as 5-5-5.
   auto rgb555 = BmpBuilder::info(2, 1, 16);
   rgb555.u32(0).raw({0xFF, 0x7F, 0x1F, 0x80});
-  ImageHolder b(decode(rgb555));
+  ImagePtr b(decode(rgb555));
   // 0x801F: the top bit is ignored, blue 31 -> 248.
   EXPECT_EQ(bytes_of(b.get()), (Bytes{248, 248, 248, 0, 0, 248}));
 }
@@ -72,7 +72,7 @@ TEST(LoadBmp, OneBitRowsArePaddedToFourBytes) {
   b.colour(10, 20, 30).colour(200, 210, 220);
   b.raw({0x80, 0x40, 0xAA, 0xAA});  // output row 1: pixel 0 and pixel 9 set
   b.raw({0x00, 0x00, 0xBB, 0xBB});  // output row 0: nothing set
-  ImageHolder img(decode(b));
+  ImagePtr img(decode(b));
   ASSERT_TRUE(img);
   const Bytes off = {10, 20, 30}, on = {200, 210, 220};
   Bytes expected;
@@ -84,7 +84,7 @@ TEST(LoadBmp, OneBitRowsArePaddedToFourBytes) {
 TEST(LoadBmp, FourBitHighNibbleFirst) {
   auto b = BmpBuilder::info(3, 1, 4);
   b.ramp_table(16).raw({0x12, 0xF0, 0, 0});
-  ImageHolder img(decode(b));
+  ImagePtr img(decode(b));
   EXPECT_EQ(bytes_of(img.get()), concat({entry(1), entry(2), entry(15)}));
 }
 
@@ -93,23 +93,23 @@ TEST(LoadBmp, ColourTableLength) {
   // where they are read.
   auto full = BmpBuilder::info(1, 1, 8, 0, 0, 0);
   full.ramp_table(256).raw({200, 0, 0, 0});
-  ImageHolder a(decode(full));
+  ImagePtr a(decode(full));
   EXPECT_EQ(bytes_of(a.get()), entry(200));
   auto sixteen = BmpBuilder::info(1, 1, 8, 0, 0, 16);
   sixteen.ramp_table(16).raw({9, 0, 0, 0});
-  ImageHolder b(decode(sixteen));
+  ImagePtr b(decode(sixteen));
   EXPECT_EQ(bytes_of(b.get()), entry(9));
   // An index the table does not supply is black.
   auto beyond = BmpBuilder::info(1, 1, 8, 0, 0, 16);
   beyond.ramp_table(16).raw({17, 0, 0, 0});
-  ImageHolder c(decode(beyond));
+  ImagePtr c(decode(beyond));
   EXPECT_EQ(bytes_of(c.get()), (Bytes{0, 0, 0}));
 }
 
 TEST(LoadBmp, OversizedColourTableIsCutTo256) {
   auto b = BmpBuilder::info(2, 1, 8, 0, 0, 300);
   b.ramp_table(256).zeros(44 * 4).raw({255, 3, 0, 0});
-  ImageHolder img(decode(b));
+  ImagePtr img(decode(b));
   ASSERT_TRUE(img);
   EXPECT_EQ(bytes_of(img.get()), concat({entry(255), entry(3)}));
 }
@@ -117,7 +117,7 @@ TEST(LoadBmp, OversizedColourTableIsCutTo256) {
 TEST(LoadBmp, CoreHeaderHasThreeByteEntries) {
   auto b = BmpBuilder::core(2, 1, 1);
   b.raw({1, 2, 3, 4, 5, 6}).raw({0x40, 0, 0, 0});
-  ImageHolder img(decode(b));
+  ImagePtr img(decode(b));
   ASSERT_TRUE(img);
   EXPECT_EQ(bytes_of(img.get()), (Bytes{3, 2, 1, 6, 5, 4}));
 }
@@ -125,7 +125,7 @@ TEST(LoadBmp, CoreHeaderHasThreeByteEntries) {
 TEST(LoadBmp, ThirtyTwoBitKeepsItsAlpha) {
   auto b = BmpBuilder::info(2, 1, 32);
   b.raw({1, 2, 3, 4, 5, 6, 7, 8});
-  ImageHolder img(decode(b));
+  ImagePtr img(decode(b));
   EXPECT_EQ(img->d(), 4);
   EXPECT_EQ(bytes_of(img.get()), (Bytes{3, 2, 1, 4, 7, 6, 5, 8}));
 }
@@ -144,7 +144,7 @@ BmpBuilder masked_icon(std::uint32_t image_size) {
 }
 
 TEST(LoadBmp, AndMaskHalvesTheHeightAndGivesAlpha) {
-  ImageHolder img(decode(masked_icon(1088)));
+  ImagePtr img(decode(masked_icon(1088)));
   ASSERT_TRUE(img);
   EXPECT_EQ(img->w(), 16);
   EXPECT_EQ(img->h(), 16);
@@ -157,7 +157,7 @@ TEST(LoadBmp, AndMaskHalvesTheHeightAndGivesAlpha) {
   EXPECT_EQ(testing_support::at(img.get(), 3, 15, 1), 3);  // green = stored green
   EXPECT_EQ(testing_support::at(img.get(), 3, 0, 2), 15);  // stored row 15 is output row 0
 
-  ImageHolder plain(decode(masked_icon(0)));
+  ImagePtr plain(decode(masked_icon(0)));
   ASSERT_TRUE(plain);
   EXPECT_EQ(plain->h(), 32);
   EXPECT_EQ(testing_support::at(plain.get(), 0, 31, 3), 77);
@@ -213,7 +213,7 @@ TEST(LoadBmp, Rle8Codes) {
        row_of({3, 3, 3, 3})},
   };
   for (const auto& c : cases) {
-    ImageHolder img(rle8(c.stream));
+    ImagePtr img(rle8(c.stream));
     ASSERT_TRUE(img) << c.name;
     EXPECT_EQ(bytes_of(img.get()), concat({c.top, c.bottom})) << c.name;
   }
@@ -222,12 +222,12 @@ TEST(LoadBmp, Rle8Codes) {
 TEST(LoadBmp, Rle8RowsCodedAtTheirPaddedWidth) {
   // As ImageMagick writes them: a 5-pixel row is a run of 5, a run of 3 over
   // the padding up to 8, and end-of-line.
-  ImageHolder img(rle8({5, 3, 3, 0, 0, 0, 5, 1, 3, 0, 0, 0, 0, 1}, 5, 2));
+  ImagePtr img(rle8({5, 3, 3, 0, 0, 0, 5, 1, 3, 0, 0, 0, 0, 1}, 5, 2));
   EXPECT_EQ(bytes_of(img.get()), concat({row_of({1, 1, 1, 1, 1}), row_of({3, 3, 3, 3, 3})}));
 }
 
 TEST(LoadBmp, Rle8TopDown) {
-  ImageHolder img(rle8({4, 1, 0, 0, 4, 2}, 4, -2));
+  ImagePtr img(rle8({4, 1, 0, 0, 4, 2}, 4, -2));
   EXPECT_EQ(bytes_of(img.get()), concat({row_of({1, 1, 1, 1}), row_of({2, 2, 2, 2})}));
 }
 
@@ -236,14 +236,14 @@ TEST(LoadBmp, Rle4RunsStartWithTheirOwnHighNibble) {
   // A run of 3 alternating 1, 2; a run of 2 of 3, 4 (starting on its own high
   // nibble); an absolute run of 3 nibbles 5, 6, 7 (two bytes, no alignment).
   b.ramp_table(16).raw({3, 0x12, 2, 0x34, 0, 3, 0x56, 0x70, 0, 1});
-  ImageHolder img(decode(b));
+  ImagePtr img(decode(b));
   ASSERT_TRUE(img);
   EXPECT_EQ(bytes_of(img.get()), row_of({1, 2, 1, 3, 4, 5, 6, 7}));
   auto odd = BmpBuilder::info(6, 1, 4, 2, 0, 16);
   // An absolute run of 5 nibbles takes three bytes, so one alignment byte
   // follows.
   odd.ramp_table(16).raw({0, 5, 0x9A, 0xBC, 0xD0, 0xEE, 1, 0x30, 0, 1});
-  ImageHolder o(decode(odd));
+  ImagePtr o(decode(odd));
   EXPECT_EQ(bytes_of(o.get()), row_of({9, 10, 11, 12, 13, 3}));
 }
 
@@ -253,7 +253,7 @@ TEST(LoadBmp, RefusesWhatItCannotDecode) {
     b.zeros(16);
     return b;
   };
-  ImageHolder ok(decode(good()));
+  ImagePtr ok(decode(good()));
   ASSERT_TRUE(ok);
 
   EXPECT_EQ(rgbtools::load_bmp(nullptr, 100), nullptr);
@@ -347,7 +347,7 @@ TEST(LoadBmp, ThirtyThreeBytesAreEnoughToBeLookedAt) {
   auto b = BmpBuilder::core(1, 1, 24, 26);
   b.raw({1, 2, 3, 0, 0, 0, 0});
   ASSERT_EQ(b.bytes.size(), 33u);
-  ImageHolder img(decode(b));
+  ImagePtr img(decode(b));
   ASSERT_TRUE(img);
   EXPECT_EQ(bytes_of(img.get()), (Bytes{3, 2, 1}));
 }

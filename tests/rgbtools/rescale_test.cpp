@@ -4,19 +4,21 @@
 #include <vector>
 
 #include "rgbtools/rgbtools.h"
+#include "tests/support/guards.h"
 #include "tests/support/test_images.h"
 
 namespace {
 
+using imagecore::ImagePtr;
 using testing_support::at;
 using testing_support::bytes_of;
-using testing_support::ImageHolder;
 using testing_support::make_image;
 using testing_support::make_noise;
 using testing_support::make_uniform;
+using testing_support::ThreadCount;
 
 TEST(Rescale, RejectsBadArguments) {
-  ImageHolder src(make_noise(8, 6, 3, 1));
+  ImagePtr src(make_noise(8, 6, 3, 1));
   EXPECT_EQ(rgbtools::rescale(nullptr, 4, 4, 0), nullptr);
   EXPECT_EQ(rgbtools::rescale(src.get(), 0, 4, 0), nullptr);
   EXPECT_EQ(rgbtools::rescale(src.get(), 4, 0, 0), nullptr);
@@ -25,9 +27,9 @@ TEST(Rescale, RejectsBadArguments) {
 }
 
 TEST(Rescale, SameSizeIsAnExactCopy) {
-  ImageHolder src(make_noise(8, 6, 4, 2));
-  for (unsigned f = 0; f < 5; ++f) {
-    ImageHolder out(rgbtools::rescale(src.get(), 8, 6, f));
+  ImagePtr src(make_noise(8, 6, 4, 2));
+  for (unsigned f = 0; f < filter_number::count; ++f) {
+    ImagePtr out(rgbtools::rescale(src.get(), 8, 6, f));
     ASSERT_TRUE(out);
     EXPECT_EQ(bytes_of(out.get()), bytes_of(src.get()));
   }
@@ -36,15 +38,15 @@ TEST(Rescale, SameSizeIsAnExactCopy) {
 TEST(Rescale, BoxHalvingAveragesTwoByTwoBlocks) {
   // Rows first (the width shrinks), each pass rounding half up: the block
   // 1 2 / 3 3 gives rows 2 and 3, then 3 (its true mean 2.25 would give 2).
-  ImageHolder src(make_image(2, 2, 3, {1, 0, 0, 2, 0, 0, 3, 0, 0, 3, 0, 0}));
-  ImageHolder out(rgbtools::rescale(src.get(), 1, 1, 0));
+  ImagePtr src(make_image(2, 2, 3, {1, 0, 0, 2, 0, 0, 3, 0, 0, 3, 0, 0}));
+  ImagePtr out(rgbtools::rescale(src.get(), 1, 1, 0));
   ASSERT_TRUE(out);
   EXPECT_EQ(at(out.get(), 0, 0, 0), 3);
 }
 
 TEST(Rescale, ExtremeEnlargementKeepsTheEndsAndRisesSteadily) {
-  ImageHolder src(make_image(2, 1, 3, {0, 255, 7, 250, 5, 7}));
-  ImageHolder out(rgbtools::rescale(src.get(), 5000, 3, 1));
+  ImagePtr src(make_image(2, 1, 3, {0, 255, 7, 250, 5, 7}));
+  ImagePtr out(rgbtools::rescale(src.get(), 5000, 3, 1));
   ASSERT_TRUE(out);
   EXPECT_EQ(at(out.get(), 0, 0, 0), 0);
   EXPECT_EQ(at(out.get(), 4999, 2, 0), 250);
@@ -53,11 +55,11 @@ TEST(Rescale, ExtremeEnlargementKeepsTheEndsAndRisesSteadily) {
 }
 
 TEST(Rescale, ConstantImageStaysConstantUnderEveryFilter) {
-  ImageHolder src(make_uniform(13, 7, 4, {200, 0, 255, 17}));
+  ImagePtr src(make_uniform(13, 7, 4, {200, 0, 255, 17}));
   const unsigned sizes[][2] = {{5, 3}, {40, 21}, {1, 1}, {13, 30}, {100, 2}};
-  for (unsigned f = 0; f < 5; ++f)
+  for (unsigned f = 0; f < filter_number::count; ++f)
     for (const auto& s : sizes) {
-      ImageHolder out(rgbtools::rescale(src.get(), s[0], s[1], f));
+      ImagePtr out(rgbtools::rescale(src.get(), s[0], s[1], f));
       ASSERT_TRUE(out);
       const auto bytes = bytes_of(out.get());
       for (std::size_t i = 0; i < bytes.size(); i += 4) {
@@ -70,15 +72,14 @@ TEST(Rescale, ConstantImageStaysConstantUnderEveryFilter) {
 }
 
 TEST(Rescale, SameBytesOnAnyNumberOfThreads) {
-  ImageHolder src(make_noise(211, 97, 3, 5));
-  const int saved = omp_get_max_threads();
-  for (unsigned f = 0; f < 5; ++f) {
+  ImagePtr src(make_noise(211, 97, 3, 5));
+  for (unsigned f = 0; f < filter_number::count; ++f) {
     std::vector<std::vector<std::uint8_t>> results;
     for (int threads : {1, 2, 3, 7}) {
-      omp_set_num_threads(threads);
-      ImageHolder small(rgbtools::rescale(src.get(), 64, 29, f));
-      ImageHolder large(rgbtools::rescale(src.get(), 300, 150, f));
-      ImageHolder blurred(rgbtools::blur(src.get(), 8));
+      const ThreadCount count(threads);
+      ImagePtr small(rgbtools::rescale(src.get(), 64, 29, f));
+      ImagePtr large(rgbtools::rescale(src.get(), 300, 150, f));
+      ImagePtr blurred(rgbtools::blur(src.get(), 8));
       auto bytes = bytes_of(small.get());
       for (auto b : bytes_of(large.get())) bytes.push_back(b);
       for (auto b : bytes_of(blurred.get())) bytes.push_back(b);
@@ -86,13 +87,12 @@ TEST(Rescale, SameBytesOnAnyNumberOfThreads) {
     }
     for (std::size_t i = 1; i < results.size(); ++i) EXPECT_EQ(results[i], results[0]) << f;
   }
-  omp_set_num_threads(saved);
 }
 
 TEST(Blur, FactorZeroOrOneChangesNothing) {
-  ImageHolder src(make_noise(9, 5, 3, 3));
+  ImagePtr src(make_noise(9, 5, 3, 3));
   for (unsigned factor : {0u, 1u}) {
-    ImageHolder out(rgbtools::blur(src.get(), factor));
+    ImagePtr out(rgbtools::blur(src.get(), factor));
     ASSERT_TRUE(out);
     EXPECT_EQ(bytes_of(out.get()), bytes_of(src.get()));
   }
@@ -106,10 +106,10 @@ TEST(Blur, GoesThroughTheReducedSize) {
     unsigned factor, sw, sh;
   } cases[] = {{100, 50, 8, 12, 6}, {5, 5, 8, 10, 10}, {640, 50, 8, 80, 6}, {7, 40, 8, 10, 5}};
   for (const auto& c : cases) {
-    ImageHolder src(make_noise(c.w, c.h, 4, c.w));
-    ImageHolder small(rgbtools::rescale(src.get(), c.sw, c.sh, 1));
-    ImageHolder expected(rgbtools::rescale(small.get(), c.w, c.h, 4));
-    ImageHolder out(rgbtools::blur(src.get(), c.factor));
+    ImagePtr src(make_noise(c.w, c.h, 4, c.w));
+    ImagePtr small(rgbtools::rescale(src.get(), c.sw, c.sh, 1));
+    ImagePtr expected(rgbtools::rescale(small.get(), c.w, c.h, 4));
+    ImagePtr out(rgbtools::blur(src.get(), c.factor));
     ASSERT_TRUE(out);
     EXPECT_EQ(out->w(), c.w);
     EXPECT_EQ(out->h(), c.h);
@@ -118,8 +118,8 @@ TEST(Blur, GoesThroughTheReducedSize) {
 }
 
 TEST(Blur, InPlaceKeepsTheImagesOwnArray) {
-  ImageHolder src(make_noise(100, 50, 3, 9));
-  ImageHolder expected(rgbtools::blur(src.get(), 8));
+  ImagePtr src(make_noise(100, 50, 3, 9));
+  ImagePtr expected(rgbtools::blur(src.get(), 8));
   const void* array = src->data()[0];
   EXPECT_EQ(rgbtools::blur_inplace(src.get(), 8), 1);
   EXPECT_EQ(src->data()[0], array);
@@ -131,7 +131,7 @@ TEST(Blur, InPlaceKeepsTheImagesOwnArray) {
 TEST(Blur, RejectsWhatTheEngineRejects) {
   EXPECT_EQ(rgbtools::blur(nullptr, 8), nullptr);
   EXPECT_EQ(rgbtools::blur_inplace(nullptr, 8), 0);
-  ImageHolder grey(make_uniform(20, 20, 1, {9}));
+  ImagePtr grey(make_uniform(20, 20, 1, {9}));
   EXPECT_EQ(rgbtools::blur(grey.get(), 8), nullptr);
   EXPECT_EQ(rgbtools::blur_inplace(grey.get(), 8), 0);
   EXPECT_EQ(bytes_of(grey.get()), std::vector<std::uint8_t>(400, 9));

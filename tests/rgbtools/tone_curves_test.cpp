@@ -8,9 +8,9 @@
 
 namespace {
 
+using imagecore::ImagePtr;
 using testing_support::at;
 using testing_support::bytes_of;
-using testing_support::ImageHolder;
 using testing_support::make_image;
 using testing_support::make_noise;
 using testing_support::make_uniform;
@@ -21,8 +21,8 @@ template <class Op>
 std::vector<std::uint8_t> table_of(Op op) {
   std::vector<std::uint8_t> ramp(256);
   for (int i = 0; i < 256; ++i) ramp[i] = std::uint8_t(i);
-  ImageHolder img(make_image(256, 1, 1, ramp));
-  ImageHolder out(op(img.get()));
+  ImagePtr img(make_image(256, 1, 1, ramp));
+  ImagePtr out(op(img.get()));
   return out ? bytes_of(out.get()) : std::vector<std::uint8_t>{};
 }
 
@@ -75,14 +75,14 @@ TEST(ToneCurves, NeutralParametersChangeNothing) {
 }
 
 TEST(ToneCurves, InPlaceEqualsNewImageAndTheSourceStays) {
-  ImageHolder src(make_noise(37, 11, 4, 6));
+  ImagePtr src(make_noise(37, 11, 4, 6));
   const auto original = bytes_of(src.get());
-  ImageHolder darker(rgbtools::brightness(src.get(), -50));
-  ImageHolder punchier(rgbtools::contrast(src.get(), 30));
-  ImageHolder lighter(rgbtools::gamma(src.get(), 1.8));
+  ImagePtr darker(rgbtools::brightness(src.get(), -50));
+  ImagePtr punchier(rgbtools::contrast(src.get(), 30));
+  ImagePtr lighter(rgbtools::gamma(src.get(), 1.8));
   EXPECT_EQ(bytes_of(src.get()), original);
 
-  ImageHolder a(make_noise(37, 11, 4, 6)), b(make_noise(37, 11, 4, 6)), c(make_noise(37, 11, 4, 6));
+  ImagePtr a(make_noise(37, 11, 4, 6)), b(make_noise(37, 11, 4, 6)), c(make_noise(37, 11, 4, 6));
   EXPECT_EQ(rgbtools::brightness_inplace(a.get(), -50), 1);
   EXPECT_EQ(rgbtools::contrast_inplace(b.get(), 30), 1);
   EXPECT_EQ(rgbtools::gamma_inplace(c.get(), 1.8), 1);
@@ -96,8 +96,8 @@ TEST(ToneCurves, InPlaceEqualsNewImageAndTheSourceStays) {
 TEST(ToneCurves, CallersTable) {
   unsigned char table[256];
   for (int i = 0; i < 256; ++i) table[i] = static_cast<unsigned char>(255 - i / 2);
-  ImageHolder img(make_image(2, 1, 3, {0, 10, 255, 2, 3, 4}));
-  ImageHolder out(rgbtools::apply_lut(img.get(), table));
+  ImagePtr img(make_image(2, 1, 3, {0, 10, 255, 2, 3, 4}));
+  ImagePtr out(rgbtools::apply_lut(img.get(), table));
   EXPECT_EQ(bytes_of(out.get()), (std::vector<std::uint8_t>{255, 250, 128, 254, 254, 253}));
   EXPECT_EQ(rgbtools::apply_lut_inplace(img.get(), table), 1);
   EXPECT_EQ(bytes_of(img.get()), bytes_of(out.get()));
@@ -106,8 +106,8 @@ TEST(ToneCurves, CallersTable) {
 }
 
 TEST(Invert, ComplementsColoursAndKeepsAlpha) {
-  ImageHolder img(make_image(2, 1, 4, {0, 100, 255, 7, 1, 2, 3, 200}));
-  ImageHolder out(rgbtools::invert(img.get()));
+  ImagePtr img(make_image(2, 1, 4, {0, 100, 255, 7, 1, 2, 3, 200}));
+  ImagePtr out(rgbtools::invert(img.get()));
   EXPECT_EQ(bytes_of(out.get()), (std::vector<std::uint8_t>{255, 155, 0, 7, 254, 253, 252, 200}));
   EXPECT_EQ(rgbtools::invert_inplace(img.get()), 1);
   EXPECT_EQ(bytes_of(img.get()), bytes_of(out.get()));
@@ -116,8 +116,8 @@ TEST(Invert, ComplementsColoursAndKeepsAlpha) {
 }
 
 TEST(ToneCurves, RejectsWhatHasNoPixels) {
-  ImageHolder empty(make_image(0, 4, 3, {}));
-  ImageHolder flat(make_image(4, 0, 3, {}));
+  ImagePtr empty(make_image(0, 4, 3, {}));
+  ImagePtr flat(make_image(4, 0, 3, {}));
   for (Fl_RGB_Image* img : {static_cast<Fl_RGB_Image*>(nullptr), empty.get(), flat.get()}) {
     EXPECT_EQ(rgbtools::brightness(img, 10), nullptr);
     EXPECT_EQ(rgbtools::brightness_inplace(img, 10), 0);
@@ -127,7 +127,7 @@ TEST(ToneCurves, RejectsWhatHasNoPixels) {
     EXPECT_EQ(rgbtools::invert_inplace(img), 0);
   }
   for (int depth : {1, 2}) {
-    ImageHolder thin(make_uniform(3, 3, depth, {9, 9}));
+    ImagePtr thin(make_uniform(3, 3, depth, {9, 9}));
     EXPECT_EQ(rgbtools::invert(thin.get()), nullptr);
     EXPECT_EQ(rgbtools::invert_inplace(thin.get()), 0);
     EXPECT_EQ(bytes_of(thin.get()), std::vector<std::uint8_t>(9 * depth, 9));

@@ -1,14 +1,14 @@
 #include "tests/support/test_images.h"
 
 #include <algorithm>
-#include <cstring>
+#include <utility>
 
 namespace testing_support {
 
 Fl_RGB_Image* make_image(int w, int h, int d, const std::vector<std::uint8_t>& bytes) {
-  auto* array = new unsigned char[bytes.size() ? bytes.size() : 1];
-  std::copy(bytes.begin(), bytes.end(), array);
-  return new Fl_RGB_Image(array, w, h, d, 0);
+  imagecore::PixelArray array(new unsigned char[bytes.size()]);
+  std::copy(bytes.begin(), bytes.end(), array.get());
+  return imagecore::wrap_array(std::move(array), w, h, d);
 }
 
 Fl_RGB_Image* make_uniform(int w, int h, int d, std::initializer_list<int> channels) {
@@ -28,13 +28,12 @@ Fl_RGB_Image* make_noise(int w, int h, int d, std::uint32_t seed) {
 }
 
 std::vector<std::uint8_t> bytes_of(const Fl_RGB_Image* image) {
-  const auto* p = reinterpret_cast<const std::uint8_t*>(image->data()[0]);
+  const std::uint8_t* p = imagecore::pixels(image);
   return std::vector<std::uint8_t>(p, p + std::size_t(image->w()) * image->h() * image->d());
 }
 
 int at(const Fl_RGB_Image* image, int x, int y, int c) {
-  const auto* p = reinterpret_cast<const std::uint8_t*>(image->data()[0]);
-  return p[(std::size_t(y) * image->w() + x) * image->d() + c];
+  return imagecore::pixels(image)[(std::size_t(y) * image->w() + x) * image->d() + c];
 }
 
 }  // namespace testing_support

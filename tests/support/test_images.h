@@ -5,24 +5,11 @@
 
 #include <cstdint>
 #include <initializer_list>
-#include <memory>
 #include <vector>
 
-#include "rgbtools/rgbtools.h"
+#include "imagecore/image.h"
 
 namespace testing_support {
-
-// Owns an image for the length of a test and discards it afterwards.
-struct ImageHolder {
-  explicit ImageHolder(Fl_RGB_Image* image = nullptr) : img(image) {}
-  ~ImageHolder() { rgbtools::discard_image(img); }
-  ImageHolder(const ImageHolder&) = delete;
-  ImageHolder& operator=(const ImageHolder&) = delete;
-  Fl_RGB_Image* get() const { return img; }
-  Fl_RGB_Image* operator->() const { return img; }
-  explicit operator bool() const { return img != nullptr; }
-  Fl_RGB_Image* img;
-};
 
 // A new image (not owning its array, like the toolkit's own) holding `bytes`.
 Fl_RGB_Image* make_image(int w, int h, int d, const std::vector<std::uint8_t>& bytes);

@@ -14,7 +14,7 @@
 
 namespace {
 
-using testing_support::ImageHolder;
+using imagecore::ImagePtr;
 using testing_support::make_image;
 using testing_support::make_uniform;
 
@@ -62,7 +62,7 @@ TEST_F(ViewerDraw, EmptyViewerIsBlackAndStillReportsTheDraw) {
 
 TEST_F(ViewerDraw, FittedPictureIsCentred) {
   open(640, 440, 0, 0, 640, 440);
-  ImageHolder img(make_uniform(1000, 750, 3, {255, 0, 0}));
+  ImagePtr img(make_uniform(1000, 750, 3, {255, 0, 0}));
   viewer->image(img.get(), 1);  // 586 x 439 at (27, 0)
   const auto& c = draw();
   EXPECT_EQ(c.at(26, 100), black);
@@ -85,7 +85,7 @@ TEST_F(ViewerDraw, OversizedDisplayCopyIsClippedToTheViewer) {
       bytes.push_back(x < 40 ? 255 : 0);
       bytes.push_back(0);
     }
-  ImageHolder img(make_image(400, 220, 3, bytes));
+  ImagePtr img(make_image(400, 220, 3, bytes));
   viewer->image(img.get(), 1);
   viewer->multiplier(2.0f);
   const auto& c = draw();
@@ -100,7 +100,7 @@ TEST_F(ViewerDraw, OversizedDisplayCopyIsClippedToTheViewer) {
 
 TEST_F(ViewerDraw, ProgressMarkerOfTheWorkedExample) {
   open(640, 440, 0, 0, 640, 440);
-  ImageHolder img(make_uniform(640, 440, 3, {255, 255, 255}));
+  ImagePtr img(make_uniform(640, 440, 3, {255, 255, 255}));
   viewer->image(img.get(), 1);
   viewer->progress_range(0, 9);
   viewer->progress_value(3);

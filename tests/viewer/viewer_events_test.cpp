@@ -36,7 +36,7 @@ TEST_F(ViewerEvents, ReleaseReportsAClickOnlyWithAnImage) {
   EXPECT_EQ(send(FL_RELEASE), 0);
   EXPECT_TRUE(notifier.reports.empty());
 
-  testing_support::ImageHolder img(testing_support::make_uniform(4, 4, 3, {1, 2, 3}));
+  imagecore::ImagePtr img(testing_support::make_uniform(4, 4, 3, {1, 2, 3}));
   viewer->image(img.get(), 1);
   EXPECT_EQ(send(FL_RELEASE), 0);
   Fl::e_keysym = FL_Button + 3;

@@ -5,18 +5,19 @@
 
 #include "rgbtools/rgbtools.h"
 #include "tests/support/test_images.h"
+#include "viewer/current_time.h"
 #include "viewer/image_viewer.h"
 
 namespace {
 
+using imagecore::ImagePtr;
 using testing_support::bytes_of;
-using testing_support::ImageHolder;
 using testing_support::make_noise;
 using testing_support::make_uniform;
 
 TEST(ViewerImage, FitToHeight) {
   Fl_ImageViewer viewer(0, 0, 640, 440);
-  ImageHolder img(make_uniform(1000, 750, 3, {10, 20, 30}));
+  ImagePtr img(make_uniform(1000, 750, 3, {10, 20, 30}));
   viewer.image(img.get(), 1);
   EXPECT_EQ(viewer.fit_type(), 1);
   EXPECT_EQ(viewer.multiplier(), 0.58666664f);
@@ -30,7 +31,7 @@ TEST(ViewerImage, FitToHeight) {
 TEST(ViewerImage, EveryOtherFitMeansWidth) {
   for (int fit : {0, 2, -1}) {
     Fl_ImageViewer viewer(0, 0, 640, 440);
-    ImageHolder img(make_uniform(1000, 750, 4, {10, 20, 30, 40}));
+    ImagePtr img(make_uniform(1000, 750, 4, {10, 20, 30, 40}));
     viewer.image(img.get(), fit);
     EXPECT_EQ(viewer.fit_type(), 0) << fit;
     EXPECT_EQ(viewer.multiplier(), 0.64f) << fit;
@@ -41,7 +42,7 @@ TEST(ViewerImage, EveryOtherFitMeansWidth) {
 
 TEST(ViewerImage, NullChangesNothingAndANewImageClearsTheLabel) {
   Fl_ImageViewer viewer(0, 0, 640, 440);
-  ImageHolder img(make_uniform(100, 50, 3, {1, 2, 3}));
+  ImagePtr img(make_uniform(100, 50, 3, {1, 2, 3}));
   viewer.image(img.get(), 0);
   viewer.label("loading");
   const Fl_RGB_Image* shown = viewer.display_copy();
@@ -55,11 +56,11 @@ TEST(ViewerImage, NullChangesNothingAndANewImageClearsTheLabel) {
 
 TEST(ViewerImage, TheViewersOwnCopiesMayBePassedBack) {
   Fl_ImageViewer viewer(0, 0, 640, 440);
-  ImageHolder img(make_noise(100, 50, 3, 4));
+  ImagePtr img(make_noise(100, 50, 3, 4));
   viewer.image(img.get(), 1);
   viewer.image(const_cast<Fl_RGB_Image*>(viewer.image_copy()), 1);
   EXPECT_EQ(bytes_of(viewer.image_copy()), bytes_of(img.get()));
-  ImageHolder expected(rgbtools::rescale(viewer.display_copy(), 880, 440, 0));
+  ImagePtr expected(rgbtools::rescale(viewer.display_copy(), 880, 440, 0));
   viewer.image(const_cast<Fl_RGB_Image*>(viewer.display_copy()), 1);
   EXPECT_EQ(viewer.image_copy()->w(), 880);
   EXPECT_EQ(bytes_of(viewer.display_copy()), bytes_of(expected.get()));
@@ -67,7 +68,7 @@ TEST(ViewerImage, TheViewersOwnCopiesMayBePassedBack) {
 
 TEST(ViewerImage, ZeroWidthViewerBuildsNothingUntilWidened) {
   Fl_ImageViewer viewer(0, 0, 0, 440);
-  ImageHolder img(make_uniform(100, 50, 3, {1, 2, 3}));
+  ImagePtr img(make_uniform(100, 50, 3, {1, 2, 3}));
   viewer.image(img.get(), 0);
   EXPECT_NE(viewer.image_copy(), nullptr);
   EXPECT_EQ(viewer.display_copy(), nullptr);
@@ -78,11 +79,11 @@ TEST(ViewerImage, ZeroWidthViewerBuildsNothingUntilWidened) {
 
 TEST(ViewerImage, ResizeRefitsFromTheFullSizeCopy) {
   Fl_ImageViewer viewer(0, 0, 640, 440);
-  ImageHolder img(make_noise(1000, 750, 3, 8));
+  ImagePtr img(make_noise(1000, 750, 3, 8));
   viewer.image(img.get(), 1);
   viewer.resize(0, 0, 800, 600);
   EXPECT_EQ(viewer.multiplier(), 0.8f);
-  ImageHolder expected(rgbtools::rescale(img.get(), 800, 600, 0));
+  ImagePtr expected(rgbtools::rescale(img.get(), 800, 600, 0));
   EXPECT_EQ(bytes_of(viewer.display_copy()), bytes_of(expected.get()));
 }
 
@@ -90,7 +91,7 @@ TEST(ViewerControls, ZoomKeepsTheFitTypeUntilTheNextResize) {
   Fl_ImageViewer viewer(0, 0, 640, 440);
   viewer.multiplier(2.0f);
   EXPECT_EQ(viewer.multiplier(), 1.0f);  // no image: nothing changes
-  ImageHolder img(make_uniform(100, 50, 3, {1, 2, 3}));
+  ImagePtr img(make_uniform(100, 50, 3, {1, 2, 3}));
   viewer.image(img.get(), 1);
   viewer.multiplier(2.0f);
   EXPECT_EQ(viewer.multiplier(), 2.0f);
@@ -111,7 +112,7 @@ TEST(ViewerControls, ZoomKeepsTheFitTypeUntilTheNextResize) {
 
 TEST(ViewerControls, FilterChoice) {
   Fl_ImageViewer viewer(0, 0, 640, 440);
-  ImageHolder img(make_noise(1000, 750, 3, 2));
+  ImagePtr img(make_noise(1000, 750, 3, 2));
   viewer.image(img.get(), 1);
   viewer.filter_type(4, true);
   viewer.filter_type(9, true);
@@ -124,7 +125,7 @@ TEST(ViewerControls, FilterChoice) {
   viewer.filter_type(3, true);
   EXPECT_EQ(viewer.display_w(), 586);
   EXPECT_EQ(viewer.display_h(), 439);
-  ImageHolder expected(rgbtools::rescale(img.get(), 586, 439, 3));
+  ImagePtr expected(rgbtools::rescale(img.get(), 586, 439, 3));
   EXPECT_EQ(bytes_of(viewer.display_copy()), bytes_of(expected.get()));
   viewer.filter_type(-1, true);
   EXPECT_EQ(viewer.display_copy(), nullptr);
@@ -134,7 +135,7 @@ TEST(ViewerControls, UnloadEmptiesTheViewerOnly) {
   Fl_ImageViewer viewer(0, 0, 640, 440);
   EXPECT_EQ(viewer.display_w(), 0);
   EXPECT_EQ(viewer.display_h(), 0);
-  ImageHolder img(make_uniform(100, 50, 3, {1, 2, 3}));
+  ImagePtr img(make_uniform(100, 50, 3, {1, 2, 3}));
   viewer.image(img.get(), 0);
   viewer.unload_image();
   EXPECT_EQ(viewer.image_copy(), nullptr);
