@@ -27,26 +27,22 @@ Fl_RGB_Image* ResizeEngine::scale(const Fl_RGB_Image* source, unsigned W, unsign
   imagecore::PixelArray result = imagecore::new_pixels(bytes);
   const int depth = static_cast<int>(d);
 
-  if (W > sw) {
-    if (H != sh) {
-      // Grow the width last, so the vertical pass runs over the narrower image.
-      const imagecore::PixelArray tmp = imagecore::new_pixels(std::size_t(sw) * H * d);
-      vertical_pass(s, sw, sh, depth, tmp.get(), H);
-      horizontal_pass(tmp.get(), H, sw, depth, result.get(), W);
-    } else {
-      horizontal_pass(s, sh, sw, depth, result.get(), W);
-    }
+  unsigned char* out = result.get();
+  // The width is resampled first when it shrinks and last when it grows, so
+  // the vertical pass runs over the narrower width, and the intermediate
+  // image is never larger than the source or the result.
+  if (H == sh) {
+    horizontal_pass(s, sh, sw, depth, out, W);
+  } else if (W == sw) {
+    vertical_pass(s, sw, sh, depth, out, H);
   } else if (W < sw) {
-    if (H != sh) {
-      // Shrink the width first, for the same reason.
-      const imagecore::PixelArray tmp = imagecore::new_pixels(std::size_t(W) * sh * d);
-      horizontal_pass(s, sh, sw, depth, tmp.get(), W);
-      vertical_pass(tmp.get(), W, sh, depth, result.get(), H);
-    } else {
-      horizontal_pass(s, sh, sw, depth, result.get(), W);
-    }
+    const imagecore::PixelArray narrowed = imagecore::new_pixels(std::size_t(W) * sh * d);
+    horizontal_pass(s, sh, sw, depth, narrowed.get(), W);
+    vertical_pass(narrowed.get(), W, sh, depth, out, H);
   } else {
-    vertical_pass(s, sw, sh, depth, result.get(), H);
+    const imagecore::PixelArray heightened = imagecore::new_pixels(std::size_t(sw) * H * d);
+    vertical_pass(s, sw, sh, depth, heightened.get(), H);
+    horizontal_pass(heightened.get(), H, sw, depth, out, W);
   }
   return imagecore::wrap_array(std::move(result), W, H, d);
 }

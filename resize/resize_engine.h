@@ -77,19 +77,34 @@ class ResampleWeights {
   double* storage = nullptr;
 };
 
+// Resamples RGB and RGBA images with one filter. The engine does not own
+// its filter: the filter must outlive it, and the engine never deletes it.
+// The engine's member functions are defined in resize_engine.cpp (scale and
+// the channel mode) and passes.cpp (the two passes).
 class ResizeEngine {
  public:
   explicit ResizeEngine(GenericFilter* filter) : resample_filter(filter) {}
   virtual ~ResizeEngine() = default;
 
-  // Selector 1, 2 or 3 picks that source channel, anything else channel 0.
+  // Single-channel mode: on, the three colour outputs all come from one
+  // source channel, selector 1, 2 or 3 (anything else: channel 0); a channel
+  // the image does not have (3 of an RGB image) reads as 0. Alpha is kept.
   void set_single_channel(bool on, char selector);
 
-  // A new W x H image of the source's depth, or null for a null or empty
-  // source, a depth other than 3 or 4, a zero target size or a target whose
-  // byte count does not fit 32 bits.
+  // A new W x H image of the source's depth, owned by the caller (release it
+  // with rgbtools::discard_image), or null for a null or empty source, a
+  // depth other than 3 or 4, a zero target size or a target whose byte count
+  // does not fit 32 bits. The source's own size gives a copy that owns its
+  // array. A shrinking width is resampled before the height, a growing one
+  // after it.
   Fl_RGB_Image* scale(const Fl_RGB_Image* source, unsigned W, unsigned H) const;
 
+  // The two passes scale runs, on packed rows of `depth` bytes a pixel (3 or
+  // 4; any other depth writes nothing). Sizes are at least 1. The source
+  // holds rows x src_width (horizontal) or src_height x width (vertical)
+  // pixels and is only read; the destination, which must not overlap it,
+  // receives rows x dst_width or dst_height x width pixels, every byte of
+  // them written and nothing beyond.
   void horizontal_pass(const unsigned char* src, unsigned rows, unsigned src_width, int depth,
                        unsigned char* dst, unsigned dst_width) const;
   void vertical_pass(const unsigned char* src, unsigned width, unsigned src_height, int depth,

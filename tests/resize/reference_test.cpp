@@ -136,9 +136,13 @@ TEST_P(EngineAgainstReference, SameBytes) {
 }
 
 std::vector<Case> all_cases() {
-  const unsigned sizes[][4] = {{7, 5, 3, 2},  {7, 5, 17, 11}, {7, 5, 3, 11}, {7, 5, 17, 2},
-                               {7, 5, 7, 9},  {7, 5, 13, 5},  {1, 1, 5, 3},  {13, 1, 4, 1},
-                               {1, 13, 1, 4}, {31, 9, 1, 1},  {9, 31, 23, 3}};
+  // 41 x 9 -> 5 x 3 and 40 x 7 -> 9 x 7 shrink far enough that the spans
+  // read each source pixel about once, which takes the other path of the
+  // horizontal pass.
+  const unsigned sizes[][4] = {{7, 5, 3, 2},  {7, 5, 17, 11}, {7, 5, 3, 11},  {7, 5, 17, 2},
+                               {7, 5, 7, 9},  {7, 5, 13, 5},  {1, 1, 5, 3},   {13, 1, 4, 1},
+                               {1, 13, 1, 4}, {31, 9, 1, 1},  {9, 31, 23, 3}, {41, 9, 5, 3},
+                               {40, 7, 9, 7}};
   std::vector<Case> cases;
   for (unsigned filter = 0; filter < filter_number::count; ++filter)
     for (int depth : {3, 4})
@@ -149,6 +153,57 @@ std::vector<Case> all_cases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllFilters, EngineAgainstReference, ::testing::ValuesIn(all_cases()),
+                         case_name);
+
+// The public passes on their own, on buffers of exactly the stated size:
+// every destination byte is written (two different sentinels give the same
+// bytes), the guard byte after the destination stays, and no source byte
+// past the end is read (the sanitizer build watches the source's end).
+class PassesAgainstReference : public ::testing::TestWithParam<Case> {};
+
+TEST_P(PassesAgainstReference, WriteEveryByteAndNothingMore) {
+  const Case c = GetParam();
+  const testing_support::ThreadCount threads(c.threads);
+  const auto f = make_filter(c.filter);
+  const ResizeEngine engine(f.get());
+  imagecore::ImagePtr noise(testing_support::make_noise(c.sw, c.sh, c.depth, c.sh * 7 + c.sw));
+  const Bytes src = testing_support::bytes_of(noise.get());
+  constexpr std::uint8_t guard = 0x3C;
+  const auto run = [&](bool horizontal, std::uint8_t sentinel) {
+    const std::size_t size =
+        (horizontal ? std::size_t(c.W) * c.sh : std::size_t(c.sw) * c.H) * c.depth;
+    Bytes dst(size + 1, sentinel);
+    dst[size] = guard;
+    if (horizontal)
+      engine.horizontal_pass(src.data(), c.sh, c.sw, c.depth, dst.data(), c.W);
+    else
+      engine.vertical_pass(src.data(), c.sw, c.sh, c.depth, dst.data(), c.H);
+    EXPECT_EQ(dst[size], guard);
+    dst.pop_back();
+    return dst;
+  };
+  for (bool horizontal : {true, false}) {
+    const Bytes first = run(horizontal, 0x00);
+    EXPECT_EQ(run(horizontal, 0xFF), first) << (horizontal ? "horizontal" : "vertical");
+    const Bytes expected = horizontal ? reference_pass(*f, src, c.sw, c.W, c.sh, c.depth, true)
+                                      : reference_pass(*f, src, c.sh, c.H, c.sw, c.depth, false);
+    EXPECT_EQ(first, expected) << (horizontal ? "horizontal" : "vertical");
+  }
+}
+
+std::vector<Case> pass_cases() {
+  const unsigned sizes[][4] = {{7, 5, 3, 2},  {7, 5, 17, 11}, {1, 1, 4, 3},
+                               {41, 9, 5, 3}, {40, 7, 9, 7},  {3, 40, 1, 9}};
+  std::vector<Case> cases;
+  for (unsigned filter = 0; filter < filter_number::count; ++filter)
+    for (int depth : {3, 4})
+      for (const auto& s : sizes)
+        for (int threads : {1, 3})
+          cases.push_back({filter, depth, s[0], s[1], s[2], s[3], threads});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(AllFilters, PassesAgainstReference, ::testing::ValuesIn(pass_cases()),
                          case_name);
 
 }  // namespace
