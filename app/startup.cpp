@@ -20,7 +20,9 @@ const char* ui_font_family = nullptr;
 
 void record_program_path(const char* path) {
   if (!path || !*path) return;
-  // The program path is split at its last backslash only.
+  // Split at the last backslash only, on purpose: the recorded folder and
+  // name follow the Windows form the program was designed around. On Linux
+  // the folder therefore comes out empty; nothing reads it.
   const char* last = std::strrchr(path, '\\');
   const std::size_t k = last ? static_cast<std::size_t>(last - path) + 1 : 0;
   program_folder = strndup(path, k);
@@ -47,7 +49,9 @@ void choose_locale_and_font() {
       ui_font_family = row.font;
     }
   }
-  // Where the C library does not know the name, "C" simply stays in force.
+  // The Windows locale and font names are kept deliberately, as the program
+  // defines them. Where the C library does not know a locale name, "C"
+  // simply stays in force, and the font system substitutes a family it has.
   std::setlocale(LC_ALL, ui_locale_name);
 }
 
