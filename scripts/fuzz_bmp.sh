@@ -1,24 +1,23 @@
 #!/usr/bin/env bash
 # Builds the BMP decoder's libFuzzer target with clang under AddressSanitizer
-# and UndefinedBehaviorSanitizer and runs it. Seeds are the test corpus;
-# anything that crashes is written to tests/data/bmp_regressions, which the
-# test suite decodes on every run.
-#   scripts/fuzz_bmp.sh [runs]      (default 10000000 executions)
+# and UndefinedBehaviorSanitizer, linked to the real rgbtools library, and
+# runs it. Seeds are the test corpus; anything that crashes is written to
+# tests/data/bmp_regressions, which the test suite decodes on every run.
+#   scripts/fuzz_bmp.sh [seconds]      (default: 10 million executions)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 
-runs=${1:-10000000}
 out=build/fuzz
+CXX=clang++ cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMERE_FUZZ=ON \
+  -DQUILLMERE_SANITIZE=ON -DQUILLMERE_SIMD_CLONES=OFF -DQUILLMERE_WERROR=ON >/dev/null
+ninja -C "$out" load_bmp_fuzzer
 mkdir -p "$out/corpus"
-cp tests/data/bmp/*.bmp tests/data/bmp_regressions/* "$out/corpus/" 2>/dev/null || true
+cp tests/data/bmp/*.bmp tests/data/bmp_regressions/* "$out/corpus/"
 
-clang++ -std=c++17 -O2 -g -ffp-contract=off -fopenmp \
-  -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
-  -I. \
-  fuzz/load_bmp_fuzzer.cpp rgbtools/load_bmp.cpp rgbtools/bmp_header.cpp rgbtools/bmp_rows.cpp \
-  rgbtools/bmp_rle.cpp rgbtools/discard_image.cpp imagecore/image_alloc.cpp platform/memory.cpp \
-  -lfltk -o "$out/load_bmp_fuzzer"
-
-OMP_NUM_THREADS=1 "$out/load_bmp_fuzzer" -runs="$runs" -max_len=4096 -rss_limit_mb=4096 \
+limit=(-runs=10000000)
+if (($# > 0)); then
+  limit=(-max_total_time="$1")
+fi
+OMP_NUM_THREADS=1 "$out/fuzz/load_bmp_fuzzer" "${limit[@]}" -max_len=4096 -rss_limit_mb=4096 \
   -artifact_prefix=tests/data/bmp_regressions/ -print_final_stats=1 "$out/corpus"

@@ -8,7 +8,7 @@ packages=(
   libfltk1.3-dev libjpeg-dev libpng-dev zlib1g-dev libx11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb x11-utils xauth fonts-dejavu-core
-  clang libclang-rt-14-dev
+  clang clang-format libclang-rt-14-dev libomp-dev
   python3 python3-pil python3-numpy python3-opencv imagemagick
 )
 
