@@ -57,6 +57,10 @@ class Intake : public ::testing::Test {
     write_file(dir.file("\xC3\xA9t\xC3\xA9 photo.png"),
                encode_png(46, 20, 3, solid(46, 20, 3, {5, 5, 5})));
     write_file(dir.file("grey.png"), encode_png(47, 20, 1, solid(47, 20, 1, {77})));
+    write_file(dir.file("caf\xE9.png"), encode_png(48, 20, 3, solid(48, 20, 3, {6, 6, 6})));
+    write_file(dir.file("new\nline.png"), encode_png(49, 20, 3, solid(49, 20, 3, {7, 7, 7})));
+    // Opened only if the name above were cut at its line feed.
+    write_file(dir.file("new"), encode_png(50, 20, 3, solid(50, 20, 3, {8, 8, 8})));
     mkfifo(dir.file("pipe").c_str(), 0600);
   }
 
@@ -82,6 +86,10 @@ TEST_F(Intake, TableOfDrops) {
       {"file://localhost" + d + "/red.png", 40},
       {"file://" + d + "/%C3%A9t%C3%A9%20photo.png", 46},
       {d + "/\xC3\xA9t\xC3\xA9 photo.png", 46},
+      {"file://" + d + "/caf%E9.png", 48},  // a name that is not UTF-8
+      {d + "/caf\xE9.png", 48},
+      {"file://" + d + "/new%0Aline.png", 49},
+      {"file://" + d + "/new%0Aline.png\r\nfile://" + d + "/red.png\r\n", 49},
       {"file://" + d + "/red.png\r\nfile://" + d + "/blue.png\r\n", 40},
       {d + "/blue.png\n", 41},
       {"\n\n" + d + "/blue.png", 41},
@@ -138,9 +146,9 @@ TEST_F(Intake, ReadImageFileSniffsAndReadsWholeFiles) {
   struct {
     const char* name;
     int kind;
-  } cases[] = {{"photo.jpg", 1},  {"red.png", 2},    {"odd.png", 2},
-               {"pic.bmp", 3},    {"notes.txt", -1}, {"tiny32.jpg", -1},
-               {"tiny33.jpg", 1}, {"missing", -1},   {"pipe", -1}};
+  } cases[] = {{"photo.jpg", 1},  {"red.png", 2},     {"odd.png", 2},    {"pic.bmp", 3},
+               {"notes.txt", -1}, {"tiny32.jpg", -1}, {"tiny33.jpg", 1}, {"missing", -1},
+               {"pipe", -1},      {"caf\xE9.png", 2}};
   for (const auto& c : cases) {
     const platform::wide_string path = platform::widen_utf8(dir.file(c.name));
     unsigned char* bytes = nullptr;
