@@ -42,18 +42,17 @@ std::string plain_path(std::string line) {
 
 }  // namespace
 
-std::string plain_paths(const char* dropped) {
-  std::string out;
-  if (!dropped) return out;
+std::vector<std::string> plain_paths(const char* dropped) {
+  std::vector<std::string> paths;
+  if (!dropped) return paths;
   const std::string text(dropped);
   std::size_t start = 0;
   while (true) {
     const std::size_t end = text.find('\n', start);
-    out +=
-        plain_path(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    paths.push_back(
+        plain_path(text.substr(start, end == std::string::npos ? std::string::npos : end - start)));
     if (end == std::string::npos) break;
-    out += '\n';
     start = end + 1;
   }
-  return out;
+  return paths;
 }

@@ -13,7 +13,6 @@
 
 #include "app/dropped_paths.h"
 #include "app/wmain.h"
-#include "fsutil/text_split.h"
 #include "imagecore/image.h"
 #include "platform/files.h"
 #include "platform/utf.h"
@@ -111,9 +110,8 @@ int WMain::read_image_file(const platform::wide_string* path, unsigned char** by
 
 void WMain::on_drop_files(Fl_ImageViewer* from, const char* text) {
   if (from != viewer || !text || !*text) return;
-  const fsutil::wide_list paths =
-      fsutil::split_text(platform::widen_utf8(plain_paths(text)), u'\n');
-  for (const platform::wide_string& path : paths) {
+  for (const std::string& plain : plain_paths(text)) {
+    const platform::wide_string path = platform::widen_utf8(plain);
     unsigned char* bytes = nullptr;
     std::uint64_t length = 0;
     const int kind = read_image_file(&path, &bytes, &length);

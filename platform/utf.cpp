@@ -6,6 +6,15 @@ namespace {
 
 constexpr char32_t replacement = 0xFFFD;
 
+// A byte that is not part of valid UTF-8 travels as the lone low surrogate
+// escape_base + byte. Bytes below 0x80 are always valid, so only U+DC80 to
+// U+DCFF are used; no valid UTF-8 decodes to a lone surrogate.
+constexpr char32_t escape_base = 0xDC00;
+constexpr char32_t escape_first = 0xDC80;
+constexpr char32_t escape_last = 0xDCFF;
+
+char16_t escaped(unsigned char byte) { return static_cast<char16_t>(escape_base + byte); }
+
 void append_utf16(wide_string& out, char32_t c) {
   if (c < 0x10000) {
     out.push_back(static_cast<char16_t>(c));
@@ -54,7 +63,7 @@ wide_string widen_utf8(const char* text, std::size_t length) {
     } else if (b >= 0xF0 && b <= 0xF4) {
       extra = 3, c = b & 0x07, min = 0x10000;
     } else {  // a stray continuation byte, or a lead byte no valid sequence has
-      out.push_back(replacement);
+      out.push_back(escaped(b));
       ++i;
       continue;
     }
@@ -63,10 +72,14 @@ wide_string widen_utf8(const char* text, std::size_t length) {
       if (i + j >= length || (s[i + j] & 0xC0) != 0x80) break;
       c = (c << 6) | (s[i + j] & 0x3F);
     }
+    // Encoded surrogates are refused too: decoded, one of them could pass
+    // for an escaped byte and come back as that byte.
     if (j <= static_cast<std::size_t>(extra) || c < min || c > 0x10FFFF ||
         (c >= 0xD800 && c <= 0xDFFF)) {
-      out.push_back(replacement);
-      i += j;  // skip the lead byte and the continuation bytes it did take
+      // Only the lead byte is escaped here; the continuation bytes it took
+      // are read again as stray ones, so every byte is carried.
+      out.push_back(escaped(b));
+      ++i;
       continue;
     }
     append_utf16(out, c);
@@ -85,6 +98,9 @@ std::string narrow_to_utf8(const wide_string& text) {
         text[i + 1] <= 0xDFFF) {
       c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
       ++i;
+    } else if (c >= escape_first && c <= escape_last) {
+      out.push_back(static_cast<char>(c - escape_base));
+      continue;
     } else if (c >= 0xD800 && c <= 0xDFFF) {
       c = replacement;
     }

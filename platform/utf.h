@@ -8,12 +8,16 @@
 
 namespace platform {
 
-// Decodes UTF-8; a byte that does not start a valid sequence becomes U+FFFD,
-// and the conversion stops at the first zero byte or after `length` bytes.
+// Decodes UTF-8; each byte that is not part of a valid sequence becomes the
+// lone surrogate U+DC00 + byte (U+DC80 to U+DCFF), so that file names in any
+// byte encoding survive. The conversion stops at the first zero byte or
+// after `length` bytes.
 wide_string widen_utf8(const char* text, std::size_t length);
 wide_string widen_utf8(const std::string& text);
 
-// Encodes UTF-16; an unpaired surrogate becomes U+FFFD.
+// Encodes UTF-16; a lone U+DC80 to U+DCFF becomes the byte it carries, any
+// other unpaired surrogate U+FFFD. narrow_to_utf8(widen_utf8(s)) == s for
+// every byte string s without a zero byte.
 std::string narrow_to_utf8(const wide_string& text);
 
 }  // namespace platform

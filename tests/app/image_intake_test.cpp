@@ -57,6 +57,10 @@ class Intake : public ::testing::Test {
     write_file(dir.file("\xC3\xA9t\xC3\xA9 photo.png"),
                encode_png(46, 20, 3, solid(46, 20, 3, {5, 5, 5})));
     write_file(dir.file("grey.png"), encode_png(47, 20, 1, solid(47, 20, 1, {77})));
+    write_file(dir.file("caf\xE9.png"), encode_png(48, 20, 3, solid(48, 20, 3, {6, 6, 6})));
+    write_file(dir.file("new\nline.png"), encode_png(49, 20, 3, solid(49, 20, 3, {7, 7, 7})));
+    // Opened only if the name above were cut at its line feed.
+    write_file(dir.file("new"), encode_png(50, 20, 3, solid(50, 20, 3, {8, 8, 8})));
     mkfifo(dir.file("pipe").c_str(), 0600);
   }
 
@@ -97,6 +101,10 @@ TEST_F(Intake, TableOfDrops) {
       {"file://localhost" + d + "/red.png", 40},
       {"file://" + d + "/%C3%A9t%C3%A9%20photo.png", 46},
       {d + "/\xC3\xA9t\xC3\xA9 photo.png", 46},
+      {"file://" + d + "/caf%E9.png", 48},  // a name that is not UTF-8
+      {d + "/caf\xE9.png", 48},
+      {"file://" + d + "/new%0Aline.png", 49},
+      {"file://" + d + "/new%0Aline.png\r\nfile://" + d + "/red.png\r\n", 49},
       {"file://" + d + "/red.png\r\nfile://" + d + "/blue.png\r\n", 40},
       {d + "/blue.png\n", 41},
       {"\n\n" + d + "/blue.png", 41},
@@ -153,10 +161,11 @@ TEST_F(Intake, ReadImageFileSniffsAndReadsWholeFiles) {
   struct {
     const char* name;
     int kind;
-  } cases[] = {
-      {"photo.jpg", file_kind_jpeg},  {"red.png", file_kind_png},    {"odd.png", file_kind_png},
-      {"pic.bmp", file_kind_bmp},     {"notes.txt", file_kind_none}, {"tiny32.jpg", file_kind_none},
-      {"tiny33.jpg", file_kind_jpeg}, {"missing", file_kind_none},   {"pipe", file_kind_none}};
+  } cases[] = {{"photo.jpg", file_kind_jpeg},  {"red.png", file_kind_png},
+               {"odd.png", file_kind_png},     {"pic.bmp", file_kind_bmp},
+               {"notes.txt", file_kind_none},  {"tiny32.jpg", file_kind_none},
+               {"tiny33.jpg", file_kind_jpeg}, {"missing", file_kind_none},
+               {"pipe", file_kind_none},       {"caf\xE9.png", file_kind_png}};
   for (const auto& c : cases) {
     const platform::wide_string path = platform::widen_utf8(dir.file(c.name));
     unsigned char* bytes = nullptr;

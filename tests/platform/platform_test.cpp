@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <optional>
 
 #include "platform/environment.h"
+#include "platform/files.h"
 #include "platform/system_language.h"
 #include "platform/utf.h"
+#include "tests/support/encoders.h"
 #include "tests/support/guards.h"
 
 namespace {
@@ -18,26 +23,92 @@ TEST(Utf, RoundTripsEveryPlane) {
   EXPECT_EQ(platform::narrow_to_utf8(wide), text);
 }
 
-TEST(Utf, BrokenInputBecomesReplacementCharacters) {
+TEST(Utf, BytesOutsideValidSequencesBecomeLoneSurrogates) {
   struct {
     std::string utf8;
     platform::wide_string wide;
   } cases[] = {
+      {"caf\xE9.png", u"caf\xDCE9.png"},  // Latin-1
       {"\xFF"
        "a",
-       u"\uFFFDa"},
-      {"\xC3", u"\uFFFD"},  // cut short at the end
+       u"\xDCFF"
+       u"a"},
+      {"\xC3", u"\xDCC3"},  // cut short at the end
       {"\xE6\x97"
        "a",
-       u"\uFFFDa"},                     // cut short before another character
-      {"\xC0\xAF", u"\uFFFD\uFFFD"},    // overlong
-      {"\xED\xA0\x80", u"\uFFFD"},      // a surrogate
-      {"\xF4\x90\x80\x80", u"\uFFFD"},  // beyond U+10FFFF
+       u"\xDCE6\xDC97"
+       u"a"},                                             // cut short before another character
+      {"\xC0\xAF", u"\xDCC0\xDCAF"},                      // overlong
+      {"\xE0\x80\x80", u"\xDCE0\xDC80\xDC80"},            // overlong, valid lead byte
+      {"\xED\xA0\x80", u"\xDCED\xDCA0\xDC80"},            // a surrogate
+      {"\xED\xB3\xA9", u"\xDCED\xDCB3\xDCA9"},            // the surrogate U+DCE9 itself
+      {"\xF4\x90\x80\x80", u"\xDCF4\xDC90\xDC80\xDC80"},  // beyond U+10FFFF
+      {"\x80\xC3\xA9\x80", u"\xDC80\u00E9\xDC80"},        // valid text between
+      {"\xF0\x9F\x98\x80\xE9", u"\U0001F600\xDCE9"},      // an escape after a pair
   };
-  for (const auto& c : cases) EXPECT_EQ(platform::widen_utf8(c.utf8), c.wide) << c.utf8;
-  EXPECT_EQ(platform::narrow_to_utf8(u"x\xD800y"), "x\xEF\xBF\xBDy");
+  for (const auto& c : cases) {
+    EXPECT_EQ(platform::widen_utf8(c.utf8), c.wide) << c.utf8;
+    EXPECT_EQ(platform::narrow_to_utf8(c.wide), c.utf8) << c.utf8;
+  }
   EXPECT_EQ(platform::widen_utf8(nullptr, 5), u"");
   EXPECT_EQ(platform::widen_utf8("ab\0cd", 5), u"ab");
+}
+
+TEST(Utf, OtherLoneSurrogatesNarrowToReplacementCharacters) {
+  struct {
+    platform::wide_string wide;
+    std::string utf8;
+  } cases[] = {
+      {u"x\xD800y", "x\xEF\xBF\xBDy"},                // a high surrogate without its pair
+      {u"\xD83D", "\xEF\xBF\xBD"},                    // cut short at the end
+      {u"\xDC00\xDC7F", "\xEF\xBF\xBD\xEF\xBF\xBD"},  // would carry bytes that are always valid
+      {u"\xDD00\xDFFF", "\xEF\xBF\xBD\xEF\xBF\xBD"},  // beyond the escape range
+      {u"\xD83D\xDE00", "\xF0\x9F\x98\x80"},          // a pair stays a pair
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::narrow_to_utf8(c.wide), c.utf8);
+}
+
+// Every string of one or two bytes, and many longer ones, come back byte for
+// byte; valid UTF-8 among them widens to the characters it encodes.
+TEST(Utf, EveryByteStringRoundTrips) {
+  std::string text;
+  for (int a = 1; a < 256; ++a) {
+    text.assign(1, char(a));
+    ASSERT_EQ(platform::narrow_to_utf8(platform::widen_utf8(text)), text) << a;
+    for (int b = 1; b < 256; ++b) {
+      text.assign({char(a), char(b)});
+      ASSERT_EQ(platform::narrow_to_utf8(platform::widen_utf8(text)), text) << a << " " << b;
+    }
+  }
+  std::uint32_t s = 12345;
+  for (int n = 0; n < 20000; ++n) {
+    text.resize(1 + n % 9);
+    for (char& c : text) {
+      s = s * 1664525u + 1013904223u;
+      // Mostly bytes that start or continue sequences, so that valid and
+      // broken ones mix.
+      c = char(std::max(1u, (s >> 24) % 4 == 0 ? (s >> 16) & 0x7F : 0x80 | ((s >> 16) & 0x7F)));
+    }
+    ASSERT_EQ(platform::narrow_to_utf8(platform::widen_utf8(text)), text);
+  }
+}
+
+TEST(Files, OpensANameThatIsNotUtf8) {
+  testing_support::TempFolder dir;
+  const std::string name = dir.file("caf\xE9.png");
+  testing_support::write_file(name, {1, 2, 3});
+  const platform::wide_string wide = platform::widen_utf8(name);
+  EXPECT_EQ(wide.substr(wide.size() - 8), u"caf\xDCE9.png");
+  EXPECT_EQ(platform::narrow_to_utf8(wide), name);
+  std::FILE* f = platform::open_for_reading(wide);
+  ASSERT_NE(f, nullptr);
+  unsigned char bytes[4] = {};
+  EXPECT_EQ(std::fread(bytes, 1, 4, f), 3u);
+  EXPECT_EQ(bytes[2], 3);
+  std::fclose(f);
+  // The same name with U+FFFD in place of the byte names no file.
+  EXPECT_EQ(platform::open_for_reading(platform::widen_utf8(dir.file("caf\xEF\xBF\xBD.png"))),
+            nullptr);
 }
 
 TEST(Environment, UnsetIsEmpty) {
