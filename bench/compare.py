@@ -53,6 +53,12 @@ def main():
             compared.add(case.name)
             print(f"{case.label:46} {cell(mine)} {cell(pil)} {ratio(mine, pil)} {cell(ocv)} "
                   f"{ratio(mine, ocv)}")
+    read, shrink = ours.get("read_source"), ours.get("rescale/6000/4000/640/427/0")
+    if read and shrink:
+        compared.add("read_source")
+        print()
+        print(f"Box shrink 6000x4000 -> 640x427: {shrink:.1f} ms, {shrink / read:.1f} x one read "
+              f"of the source on every core ({read:.1f} ms, {72 / read:.1f} GB/s)")
     decode, intake = ours.get("jpeg_decode"), ours.get("jpeg_intake")
     if decode and intake:
         compared |= {"jpeg_decode", "jpeg_intake"}

@@ -4,7 +4,10 @@
 #include <FL/Fl_RGB_Image.H>
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
+
 #include "bench/bench_images.h"
+#include "imagecore/parallel.h"
 #include "resize/filter_numbers.h"
 #include "rgbtools/rgbtools.h"
 
@@ -28,6 +31,24 @@ void blur(benchmark::State& state) {
   }
 }
 
+// One read of a 6000 x 4000 RGB picture, on every core: the floor under any
+// operation that has to look at each source byte once.
+void read_source(benchmark::State& state) {
+  const imagecore::ImagePtr src = bench::noise_image(6000, 4000, 3);
+  const auto* words = reinterpret_cast<const std::uint64_t*>(imagecore::pixels(src.get()));
+  const std::size_t count = std::size_t(6000) * 4000 * 3 / sizeof(std::uint64_t);
+  for (auto _ : state) {
+    std::uint64_t total = 0;
+    imagecore::parallel_blocks(count, [&](std::size_t first, std::size_t last) {
+      std::uint64_t sum = 0;
+      for (std::size_t i = first; i < last; ++i) sum += words[i];
+#pragma omp atomic
+      total += sum;
+    });
+    benchmark::DoNotOptimize(total);
+  }
+}
+
 void shrink_cases(benchmark::internal::Benchmark* b) {
   for (unsigned f = 0; f < filter_number::count; ++f) b->Args({6000, 4000, 640, 427, f});
   for (unsigned f = 0; f < filter_number::count; ++f) b->Args({1000, 667, 3000, 2000, f});
@@ -36,4 +57,5 @@ void shrink_cases(benchmark::internal::Benchmark* b) {
 }  // namespace
 
 BENCHMARK(rescale)->Apply(shrink_cases)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(read_source)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(blur)->Args({640, 50})->Args({6000, 4000})->Unit(benchmark::kMillisecond)->UseRealTime();
