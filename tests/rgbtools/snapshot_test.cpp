@@ -79,6 +79,27 @@ int mismatches(const Fl_RGB_Image* img, const PaintedWindow& window) {
   return wrong;
 }
 
+int warnings_seen = 0;
+
+void count_warning(const char*, ...) { ++warnings_seen; }
+
+// Counts the toolkit's warnings (an unbalanced clip stack is one) while it
+// lives.
+class WarningCount {
+ public:
+  WarningCount() : saved_(Fl::warning) {
+    warnings_seen = 0;
+    Fl::warning = count_warning;
+  }
+  ~WarningCount() { Fl::warning = saved_; }
+  WarningCount(const WarningCount&) = delete;
+  WarningCount& operator=(const WarningCount&) = delete;
+  int value() const { return warnings_seen; }
+
+ private:
+  void (*saved_)(const char*, ...);
+};
+
 bool display_is_current() {
   return Fl_Surface_Device::surface() == Fl_Display_Device::display_device();
 }
@@ -161,10 +182,11 @@ TEST(SnapshotWindowBlurred, FactorEightGoesThrough80x55) {
   EXPECT_TRUE(display_is_current());
 }
 
-TEST(SnapshotWindowBlurred, RepeatedCallsLeaveTheDisplayCurrentAndTheWindowAsItWas) {
+TEST(SnapshotWindowBlurred, RepeatedCallsLeaveTheDrawingStateAndTheWindowsAsTheyWere) {
   PaintedWindow shown(0, 0, 640, 440);
   testing_support::show_and_wait(&shown);
   PaintedWindow hidden(0, 0, 200, 120);
+  const WarningCount warnings;
   for (int i = 0; i < 10; ++i) {
     for (PaintedWindow* window : {&shown, &hidden}) {
       ImagePtr blurred(rgbtools::snapshot_window_blurred(window, 8));
@@ -178,6 +200,7 @@ TEST(SnapshotWindowBlurred, RepeatedCallsLeaveTheDisplayCurrentAndTheWindowAsItW
   EXPECT_EQ(hidden.shows, 10);
   EXPECT_EQ(hidden.hides, 10);
   EXPECT_FALSE(hidden.shown());
+  EXPECT_EQ(warnings.value(), 0);
 }
 
 // Takes widget snapshots from inside the window's drawing, after every
