@@ -6,6 +6,7 @@
 #include "imagecore/image.h"
 #include "resize/filter_numbers.h"
 #include "resize/resize_engine.h"
+#include "rgbtools/blurred_copy.h"
 #include "rgbtools/rgbtools.h"
 
 namespace rgbtools {
@@ -19,6 +20,8 @@ unsigned reduced(unsigned size, unsigned factor) {
   return r == 0 ? 10 : r;
 }
 
+}  // namespace
+
 imagecore::ImagePtr blurred_copy(const Fl_RGB_Image* source, unsigned factor) {
   if (!source) return nullptr;
   const unsigned w = static_cast<unsigned>(source->w());
@@ -30,8 +33,6 @@ imagecore::ImagePtr blurred_copy(const Fl_RGB_Image* source, unsigned factor) {
   BSplineFilter grow_filter;
   return imagecore::ImagePtr(ResizeEngine(&grow_filter).scale(small.get(), w, h));
 }
-
-}  // namespace
 
 Fl_RGB_Image* rescale(const Fl_RGB_Image* source, unsigned W, unsigned H, unsigned filter) {
   if (W == 0 || H == 0 || !source) return nullptr;

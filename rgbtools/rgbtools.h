@@ -37,6 +37,27 @@ Fl_RGB_Image* rescale(const Fl_RGB_Image* source, unsigned W, unsigned H, unsign
 Fl_RGB_Image* blur(const Fl_RGB_Image* source, unsigned factor);
 int blur_inplace(Fl_RGB_Image* image, unsigned factor);
 
+}  // namespace rgbtools
+
+class Fl_Widget;
+class Fl_Window;
+
+namespace rgbtools {
+
+// Window snapshots: RGB (depth 3) images of what the widget toolkit draws.
+// They draw and read through the toolkit, so they run on its thread only.
+// The pixels under a widget (its own x, y, w, h) read back from the surface
+// being drawn: call it while the widget's window is drawn. A null widget
+// means the first window's own area, from (0, 0). Null without a window or
+// for an empty widget.
+Fl_RGB_Image* snapshot_widget(Fl_Widget* widget);
+// The whole window drawn off screen (a hidden one is shown for the drawing
+// and hidden again); the display is current again afterwards. Null for a
+// null or empty window. The image owns its array; discard_image releases it.
+Fl_RGB_Image* snapshot_window(Fl_Window* window);
+// snapshot_window blurred as blur does it, with the same factor rule.
+Fl_RGB_Image* snapshot_window_blurred(Fl_Window* window, unsigned factor);
+
 // Tone curves: every byte of every pixel, alpha included, goes through a
 // 256-entry table: the caller's (256 bytes, only read), or one built from the
 // parameter. Any depth; null or 0 for a null image, one without pixels or a

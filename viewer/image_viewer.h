@@ -6,8 +6,9 @@
 // Fl_ImageViewer's members live in several files: image_viewer.cpp
 // (construction, destruction, resize), viewer_events.cpp (handle),
 // viewer_draw.cpp (draw and the progress marker), viewer_fit.cpp (image and
-// the rebuilds of the display copy) and viewer_controls.cpp (zoom, filter,
-// unloading, display size and the marker's range and value).
+// the rebuilds of the display copy), viewer_controls.cpp (zoom, filter,
+// unloading, display size and the marker's range and value) and
+// viewer_png.cpp (save_png).
 
 #include <FL/Enumerations.H>
 #include <FL/Fl_Box.H>
@@ -82,6 +83,12 @@ class Fl_ImageViewer : public Fl_Box {
   // Filter numbers 0 to 3 (the B-spline cannot be chosen); with refresh the
   // display copy is rebuilt at the present scale.
   void filter_type(int type, bool refresh);
+
+  // Writes the display copy to `path` as an 8-bit greyscale PNG, grey from
+  // byte 0 of each pixel; 1 when the file was written completely, 0 otherwise
+  // (no display copy, a folder that cannot be written, a failed write), and
+  // then a file already at `path` is left as it was.
+  int save_png(const char* path);
 
   float multiplier() const { return multiplier_; }
   const Fl_RGB_Image* image_copy() const { return image_copy_; }

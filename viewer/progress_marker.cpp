@@ -35,4 +35,21 @@ MarkerGeometry marker_geometry(int x, int y, int w, int h, std::uint32_t min, st
   return g;
 }
 
+bool areas_meet(const Area& a, const Area& b) {
+  return a.w > 0 && a.h > 0 && b.w > 0 && b.h > 0 && a.x < b.x + b.w && b.x < a.x + a.w &&
+         a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+Area bar_area(const MarkerGeometry& g) {
+  return {std::int64_t(g.mx) - 1, std::int64_t(g.my) - 1, std::int64_t(g.seg) + 2,
+          std::int64_t(g.bh) + 2};
+}
+
+Area label_area(const MarkerGeometry& g, int text_w, int ascent, int descent) {
+  // The outline reaches one pixel around the text; one more on the far sides
+  // spares anti-aliased glyphs that reach past their advance.
+  return {std::int64_t(g.mx) - 1, std::int64_t(g.ty) - 1 - ascent, std::int64_t(text_w) + 3,
+          std::int64_t(ascent) + descent + 3};
+}
+
 }  // namespace viewer_math

@@ -16,4 +16,19 @@ struct MarkerGeometry {
 MarkerGeometry marker_geometry(int x, int y, int w, int h, std::uint32_t min, std::uint32_t max,
                                std::uint32_t value);
 
+// A rectangle in window coordinates, wide enough for any marker position.
+struct Area {
+  std::int64_t x, y, w, h;
+};
+
+// Whether two rectangles share at least one pixel.
+bool areas_meet(const Area& a, const Area& b);
+
+// The bar with its one-pixel frame.
+Area bar_area(const MarkerGeometry& g);
+
+// Everything the outlined label may cover: text of the given width, ascent
+// and descent drawn at the baseline and one pixel around it.
+Area label_area(const MarkerGeometry& g, int text_w, int ascent, int descent);
+
 }  // namespace viewer_math

@@ -2,6 +2,7 @@
 #include <FL/Fl_RGB_Image.H>
 #include <FL/fl_draw.H>
 
+#include <cmath>
 #include <cstdio>
 
 #include "viewer/fit_math.h"
@@ -34,17 +35,26 @@ void Fl_ImageViewer::draw() {
 }
 
 void Fl_ImageViewer::draw_progress_marker() {
+  // X11 carries coordinates as 16-bit numbers, so a far-off marker would
+  // wrap onto the picture: each part is drawn only where it meets the widget.
+  const viewer_math::Area widget{x(), y(), w(), h()};
   const viewer_math::MarkerGeometry g = viewer_math::marker_geometry(
       x(), y(), w(), h(), progress_min_, progress_max_, progress_value_);
-  fl_color(FL_BLACK);
-  fl_rectf(g.mx - 1, g.my - 1, g.seg + 2, g.bh + 2);
-  fl_color(progress_color_);
-  fl_rectf(g.mx, g.my, g.seg, g.bh);
+  if (viewer_math::areas_meet(viewer_math::bar_area(g), widget)) {
+    fl_color(FL_BLACK);
+    fl_rectf(g.mx - 1, g.my - 1, g.seg + 2, g.bh + 2);
+    fl_color(progress_color_);
+    fl_rectf(g.mx, g.my, g.seg, g.bh);
+  }
 
   fl_font(FL_COURIER, 11);
   char text[32];
   std::snprintf(text, 24, "%d/%d", static_cast<int>(progress_value_),
                 static_cast<int>(progress_max_));
+  const int text_w = static_cast<int>(std::ceil(fl_width(text)));
+  const viewer_math::Area label =
+      viewer_math::label_area(g, text_w, fl_height() - fl_descent(), fl_descent());
+  if (!viewer_math::areas_meet(label, widget)) return;
   fl_color(FL_BLACK);
   static const int outline[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0},
                                     {1, 0},   {-1, 1}, {0, 1},  {1, 1}};

@@ -66,6 +66,32 @@ TEST(ProgressMarker, LastSlotAndValuesBelowTheRange) {
   EXPECT_EQ(marker_geometry(0, 0, 640, 440, 3, 9, 0).mx, -3 * 91 + 1);
 }
 
+TEST(ProgressMarker, PartsMeetTheWidgetOnlyWhereTheyShareAPixel) {
+  using viewer_math::Area;
+  using viewer_math::areas_meet;
+  const Area widget{100, 50, 640, 440};
+  EXPECT_FALSE(areas_meet({90, 60, 10, 5}, widget));  // ends where the widget begins
+  EXPECT_TRUE(areas_meet({90, 60, 11, 5}, widget));
+  EXPECT_TRUE(areas_meet({739, 489, 1, 1}, widget));
+  EXPECT_FALSE(areas_meet({740, 60, 5, 5}, widget));
+  EXPECT_FALSE(areas_meet({300, 490, 5, 5}, widget));
+  EXPECT_FALSE(areas_meet({300, 60, 0, 5}, widget));
+  EXPECT_FALSE(areas_meet({-(1 << 29) - 1, 485, 322, 4}, widget));
+
+  const auto g = marker_geometry(0, 0, 640, 440, 0, 9, 3);
+  const Area bar = viewer_math::bar_area(g);
+  EXPECT_EQ(bar.x, 192);
+  EXPECT_EQ(bar.y, 435);
+  EXPECT_EQ(bar.w, 66);
+  EXPECT_EQ(bar.h, 4);
+  // Text 21 wide, 9 above and 2 below the baseline 434, outlined.
+  const Area label = viewer_math::label_area(g, 21, 9, 2);
+  EXPECT_EQ(label.x, 192);
+  EXPECT_EQ(label.y, 424);
+  EXPECT_EQ(label.w, 24);
+  EXPECT_EQ(label.h, 14);
+}
+
 TEST(ProgressMarker, FullRangeHasNoZeroDivisor) {
   const auto g = marker_geometry(0, 0, 640, 440, 0, 0xFFFFFFFFu, 0xFFFFFFFFu);
   EXPECT_EQ(g.seg, 2);

@@ -131,6 +131,43 @@ TEST_F(ViewerDraw, ProgressMarkerOfTheWorkedExample) {
   EXPECT_GT(outline, 5);
 }
 
+// Marker positions far off the widget, beyond the 16-bit coordinates that
+// X11 carries; drawn there, the label would wrap onto the picture.
+struct FarMarker {
+  const char* name;
+  std::uint32_t min, max, value;
+};
+
+std::ostream& operator<<(std::ostream& os, const FarMarker& m) { return os << m.name; }
+
+class FarOffMarker : public ViewerDraw, public ::testing::WithParamInterface<FarMarker> {};
+
+TEST_P(FarOffMarker, LeavesThePictureUntouched) {
+  open(640, 440, 0, 0, 640, 440);
+  ImagePtr img(make_uniform(640, 440, 3, {255, 255, 255}));
+  viewer->image(img.get(), 1);
+  viewer->progress_range(GetParam().min, GetParam().max);
+  viewer->progress_value(GetParam().value);
+  ASSERT_TRUE(viewer->progress_visible());
+  const auto& c = draw();
+  int touched = 0;
+  for (int y = 0; y < 440; ++y)
+    for (int x = 0; x < 640; ++x) touched += c.at(x, y) != white;
+  EXPECT_EQ(touched, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, FarOffMarker,
+                         ::testing::Values(
+                             // Slots of 2 pixels: x = 66001, which is 465 in 16 bits.
+                             FarMarker{"Value33000Of999999", 0, 999999, 33000},
+                             // 2^31 - 1 slots of 320 pixels left of the first: held at -2^29.
+                             FarMarker{"FarLeft", 0x7FFFFFFF, 0x80000000, 0},
+                             // 2^31 - 1 slots of 2 pixels to the right: held at +2^29.
+                             FarMarker{"FarRight", 0, 0xFFFFFFF0, 0x7FFFFFFF}),
+                         [](const ::testing::TestParamInfo<FarMarker>& info) {
+                           return info.param.name;
+                         });
+
 // Counts the draws that the toolkit starts, apart from nested ones.
 class CountingViewer : public Fl_ImageViewer {
  public:

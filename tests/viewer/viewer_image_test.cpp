@@ -3,6 +3,9 @@
 #include <FL/Fl_RGB_Image.H>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "rgbtools/rgbtools.h"
 #include "tests/support/test_images.h"
 #include "viewer/current_time.h"
@@ -64,6 +67,32 @@ TEST(ViewerImage, TheViewersOwnCopiesMayBePassedBack) {
   viewer.image(const_cast<Fl_RGB_Image*>(viewer.display_copy()), 1);
   EXPECT_EQ(viewer.image_copy()->w(), 880);
   EXPECT_EQ(bytes_of(viewer.display_copy()), bytes_of(expected.get()));
+}
+
+TEST(ViewerImage, RowsAreCopiedAtTheImagesOwnLineSize) {
+  // A 5 x 4 picture whose byte c of pixel (x, y) is 50y + 4x + c, its rows
+  // packed or padded with 0xEE bytes; the viewer's height matches, so the
+  // display copy is the picture itself.
+  constexpr int w = 5, h = 4, padding = 7;
+  for (const int d : {3, 4}) {
+    for (const int ld : {0, w * d, w * d + padding}) {
+      const int stride = ld ? ld : w * d;
+      std::vector<std::uint8_t> padded(std::size_t(stride) * h, 0xEE), packed;
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w * d; ++x) {
+          const auto v = std::uint8_t(50 * y + 4 * (x / d) + x % d);
+          padded[std::size_t(y) * stride + x] = v;
+          packed.push_back(v);
+        }
+      Fl_RGB_Image img(padded.data(), w, h, d, ld);
+      Fl_ImageViewer viewer(0, 0, 100, h);
+      viewer.image(&img, 1);
+      ASSERT_NE(viewer.display_copy(), nullptr) << d << " " << ld;
+      EXPECT_EQ(bytes_of(viewer.image_copy()), packed) << d << " " << ld;
+      EXPECT_EQ(viewer.image_copy()->ld(), 0) << d << " " << ld;
+      EXPECT_EQ(bytes_of(viewer.display_copy()), packed) << d << " " << ld;
+    }
+  }
 }
 
 TEST(ViewerImage, ZeroWidthViewerBuildsNothingUntilWidened) {
