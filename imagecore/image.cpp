@@ -52,9 +52,13 @@ Fl_RGB_Image* wrap_array(PixelArray array, unsigned w, unsigned h, unsigned d) {
 
 Fl_RGB_Image* owning_copy(const Fl_RGB_Image* img) {
   const std::optional<ImageShape> shape = shape_of(img);
-  if (!shape) return nullptr;
+  if (!shape || img->ld() < 0) return nullptr;
+  const std::size_t row = std::size_t(shape->w) * shape->d;
+  const std::size_t stride = img->ld() ? std::size_t(img->ld()) : row;
   PixelArray array = new_pixels(shape->bytes);
-  std::memcpy(array.get(), pixels(img), shape->bytes);
+  const unsigned char* src = pixels(img);
+  for (std::size_t y = 0; y < shape->h; ++y)
+    std::memcpy(array.get() + y * row, src + y * stride, row);
   Fl_RGB_Image* copy = wrap_array(std::move(array), shape->w, shape->h, shape->d);
   copy->alloc_array = 1;
   return copy;

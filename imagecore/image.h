@@ -62,9 +62,10 @@ PixelArray new_pixels(std::size_t bytes);
 // INT_MAX, as any image whose byte count fits 32 bits and depth is 3 or 4.
 Fl_RGB_Image* wrap_array(PixelArray array, unsigned w, unsigned h, unsigned d);
 
-// A copy of an image's pixels in a new image that owns its array (like the
-// toolkit's own copies), or null for an image without pixels or one whose
-// byte count does not fit 32 bits.
+// A packed copy of an image in a new image that owns its array, as the
+// widget toolkit's own copy makes it: rows are read ld() bytes apart when the
+// image has a line size of its own. Null for an image without pixels, a
+// negative line size or a byte count that does not fit 32 bits.
 Fl_RGB_Image* owning_copy(const Fl_RGB_Image* img);
 
 }  // namespace imagecore

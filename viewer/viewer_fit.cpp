@@ -1,40 +1,15 @@
 #include <FL/Fl_RGB_Image.H>
 
-#include <cstddef>
-#include <cstring>
-#include <utility>
-
 #include "imagecore/image.h"
 #include "rgbtools/rgbtools.h"
 #include "viewer/fit_math.h"
 #include "viewer/image_viewer.h"
 
-namespace {
-
-// The caller's image may come with a line size of its own (ld() bytes from
-// one row to the next, 0 for packed rows), as the widget toolkit allows; the
-// copy is packed and owns its array, as the toolkit's own copy is.
-Fl_RGB_Image* packed_copy(const Fl_RGB_Image* img) {
-  const auto shape = imagecore::shape_of(img);
-  if (!shape) return nullptr;
-  const std::size_t row = std::size_t(shape->w) * shape->d;
-  const std::ptrdiff_t stride = img->ld() ? img->ld() : static_cast<std::ptrdiff_t>(row);
-  imagecore::PixelArray array = imagecore::new_pixels(shape->bytes);
-  const unsigned char* src = imagecore::pixels(img);
-  for (unsigned y = 0; y < shape->h; ++y)
-    std::memcpy(array.get() + y * row, src + std::ptrdiff_t(y) * stride, row);
-  Fl_RGB_Image* copy = imagecore::wrap_array(std::move(array), shape->w, shape->h, shape->d);
-  copy->alloc_array = 1;
-  return copy;
-}
-
-}  // namespace
-
 void Fl_ImageViewer::image(Fl_RGB_Image* img, int fit) {
   if (!img) return;
   // The new copy is taken before the old ones go, so that the viewer's own
   // image_copy or display_copy may be passed in.
-  Fl_RGB_Image* copy = packed_copy(img);
+  Fl_RGB_Image* copy = imagecore::owning_copy(img);
   rgbtools::discard_image(display_copy_);
   rgbtools::discard_image(image_copy_);
   image_copy_ = copy;
