@@ -105,7 +105,7 @@ TEST(ResizeEngine, NegativeLobesAreClamped) {
 
 TEST(ResizeEngine, AlphaIsResampledAsItsOwnChannel) {
   ImagePtr src(make_noise(9, 7, 4, 3));
-  auto* p = const_cast<unsigned char*>(reinterpret_cast<const unsigned char*>(src->data()[0]));
+  unsigned char* p = imagecore::pixels(src.get());
   for (int i = 0; i < 9 * 7; ++i) p[i * 4 + 3] = 0;
   Lanczos3Filter lanczos;
   for (auto size : {std::make_pair(4u, 3u), std::make_pair(20u, 15u), std::make_pair(20u, 2u)}) {
