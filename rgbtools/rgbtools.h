@@ -112,6 +112,17 @@ Fl_RGB_Image* merge_images(const Fl_RGB_Image* first, const Fl_RGB_Image* second
 Fl_RGB_Image* subtract_merge(const Fl_RGB_Image* first, const Fl_RGB_Image* second, int x, int y,
                              float opacity);
 
+// Fills the polygon through `count` vertices (2 * count ints, x then y; the
+// last joins the first) by the even-odd rule, opaque, into an image of depth 3
+// or more; only pixels inside the image change, alpha bytes never. The colour
+// word is read as draw_line's: bits 8-15, 16-23 and 24-31 give bytes 0, 1 and
+// 2; bits 0-7 are ignored. For every row with crossings, one line goes to
+// standard output: the crossings sorted by integer part (equal integer parts
+// in vertex order), each as printf's "%.2f, ", then a newline. Does nothing
+// and writes nothing for a null image or vertex array, an image without
+// pixels or of depth below 3, or count below 3; otherwise calls uncache.
+void fill_polygon(Fl_RGB_Image* image, const int* vertices, unsigned count, std::uint32_t colour);
+
 // Decodes a BMP file held in memory (`size` bytes, only read): core and info
 // headers, 1, 4, 8, 16, 24 and 32 bits per pixel, RLE8 and RLE4, top-down and
 // bottom-up rows, and the AND mask of icon-style bitmaps. Depth 3, or 4 for
