@@ -1,7 +1,8 @@
 // Two-decimal formatting by exact integer arithmetic. Below 2^53 a double's
-// fraction has at most 60 significant bits once it is 1/256 or more, so
-// 100 times it is an exact integer over a power of two in 64 bits; smaller
-// fractions round to .00. Anything else goes to snprintf.
+// fraction f is a multiple of 2^-60 once it is 2^-8 or more, so f * 2^60 is
+// an exact integer and 100 times it an exact 128-bit one; a smaller
+// fraction, cut short by the conversion, still rounds to .00 as it should.
+// Anything else goes to snprintf.
 
 #include "rgbtools/fixed_two.h"
 
@@ -14,22 +15,50 @@ namespace rgbtools {
 
 namespace {
 
-constexpr double exact_integers = 9007199254740992.0;  // 2^53
-constexpr int mantissa_bits = 53;
-constexpr int below_half_cent = -7;  // a fraction under 2^-8 is under 0.005
+constexpr double exact_integers = 0x1p53;
+constexpr double fraction_scale = 0x1p60;
+constexpr int fraction_bits = 60;
+
+// "00" to "99", two digits at a time.
+struct DigitPairs {
+  char pair[100][2];
+  constexpr DigitPairs() : pair() {
+    for (int i = 0; i < 100; ++i) {
+      pair[i][0] = static_cast<char>('0' + i / 10);
+      pair[i][1] = static_cast<char>('0' + i % 10);
+    }
+  }
+  const char* operator[](std::uint64_t i) const { return pair[i]; }
+};
+constexpr DigitPairs digit_pairs;
+
+// Whole parts below 2^53 have at most 16 digits.
+constexpr std::size_t max_digits = 16;
+constexpr std::uint64_t powers_of_ten[max_digits] = {1,
+                                                     10,
+                                                     100,
+                                                     1000,
+                                                     10000,
+                                                     100000,
+                                                     1000000,
+                                                     10000000,
+                                                     100000000,
+                                                     1000000000,
+                                                     10000000000,
+                                                     100000000000,
+                                                     1000000000000,
+                                                     10000000000000,
+                                                     100000000000000,
+                                                     1000000000000000};
 
 // round-half-even(100 * f) for 0 <= f < 1.
 std::uint64_t hundredths(double f) {
-  if (f == 0.0) return 0;
-  int e = 0;
-  const double m = std::frexp(f, &e);  // f = m * 2^e, 0.5 <= m < 1, e <= 0
-  if (e < below_half_cent) return 0;
-  const auto mantissa = static_cast<std::uint64_t>(std::ldexp(m, mantissa_bits));
-  const int shift = mantissa_bits - e;          // 53 .. 60
-  const std::uint64_t scaled = mantissa * 100;  // below 2^60
-  const std::uint64_t q = scaled >> shift;
-  const std::uint64_t rest = scaled & ((std::uint64_t(1) << shift) - 1);
-  const std::uint64_t half = std::uint64_t(1) << (shift - 1);
+  const auto scaled =
+      static_cast<unsigned __int128>(static_cast<std::uint64_t>(f * fraction_scale)) * 100;
+  const auto q = static_cast<std::uint64_t>(scaled >> fraction_bits);
+  const std::uint64_t rest =
+      static_cast<std::uint64_t>(scaled) & ((std::uint64_t(1) << fraction_bits) - 1);
+  const std::uint64_t half = std::uint64_t(1) << (fraction_bits - 1);
   return q + ((rest > half || (rest == half && (q & 1))) ? 1 : 0);
 }
 
@@ -48,19 +77,24 @@ std::size_t format_fixed_two(double value, const char* point, std::size_t point_
 
   char* p = out;
   if (std::signbit(value)) *p++ = '-';
-  char digits[20];
-  int n = 0;
   std::uint64_t units = cents / 100;
-  do {
-    digits[n++] = static_cast<char>('0' + units % 10);
-    units /= 10;
-  } while (units != 0);
-  while (n > 0) *p++ = digits[--n];
+  std::size_t length = 1;
+  while (length < max_digits && units >= powers_of_ten[length]) ++length;
+  char* d = p + length;
+  p = d;
+  while (units >= 100) {
+    d -= 2;
+    std::memcpy(d, digit_pairs[units % 100], 2);
+    units /= 100;
+  }
+  if (units >= 10)
+    std::memcpy(d - 2, digit_pairs[units], 2);
+  else
+    d[-1] = static_cast<char>('0' + units);
   std::memcpy(p, point, point_length);
   p += point_length;
-  const unsigned fraction = static_cast<unsigned>(cents % 100);
-  *p++ = static_cast<char>('0' + fraction / 10);
-  *p++ = static_cast<char>('0' + fraction % 10);
+  std::memcpy(p, digit_pairs[cents % 100], 2);
+  p += 2;
   return static_cast<std::size_t>(p - out);
 }
 
