@@ -51,15 +51,16 @@ constexpr std::uint64_t powers_of_ten[max_digits] = {1,
                                                      100000000000000,
                                                      1000000000000000};
 
-// round-half-even(100 * f) for 0 <= f < 1.
+// round-half-even(100 * f) for 0 <= f < 1, without a branch on the digits.
+// Conversions go through signed 64 bits: one instruction, exact below 2^63.
 std::uint64_t hundredths(double f) {
   const auto scaled =
-      static_cast<unsigned __int128>(static_cast<std::uint64_t>(f * fraction_scale)) * 100;
+      static_cast<unsigned __int128>(static_cast<std::int64_t>(f * fraction_scale)) * 100;
   const auto q = static_cast<std::uint64_t>(scaled >> fraction_bits);
   const std::uint64_t rest =
       static_cast<std::uint64_t>(scaled) & ((std::uint64_t(1) << fraction_bits) - 1);
   const std::uint64_t half = std::uint64_t(1) << (fraction_bits - 1);
-  return q + ((rest > half || (rest == half && (q & 1))) ? 1 : 0);
+  return q + std::uint64_t(rest > half) + (std::uint64_t(rest == half) & q & 1);
 }
 
 }  // namespace
@@ -72,8 +73,9 @@ std::size_t format_fixed_two(double value, const char* point, std::size_t point_
     const int n = std::snprintf(out, fixed_two_room, "%.2f", value);
     return n > 0 ? static_cast<std::size_t>(n) : 0;
   }
-  const auto whole = static_cast<std::uint64_t>(magnitude);
-  const std::uint64_t cents = whole * 100 + hundredths(magnitude - static_cast<double>(whole));
+  const auto whole = static_cast<std::int64_t>(magnitude);
+  const std::uint64_t cents =
+      std::uint64_t(whole) * 100 + hundredths(magnitude - static_cast<double>(whole));
 
   char* p = out;
   if (std::signbit(value)) *p++ = '-';
