@@ -66,15 +66,18 @@ int invert_inplace(Fl_RGB_Image* image);
 void draw_line(Fl_RGB_Image* image, int x1, int y1, int x2, int y2, std::uint32_t colour);
 
 // Blending and subtracting: `overlay` (RGB, or RGBA whose alpha weighs each
-// pixel; other depths draw nothing) goes with its top-left pixel at (x, y)
-// onto W x H packed pixels of D bytes (3 or 4; other values draw nothing),
-// clipped to them on every side. A pixel's weight v is a * (1/255 * opacity)
-// for alpha a, or (1/255 * opacity) * 255 for RGB; over mode makes each of
-// bytes 0..2 d * (1 - v) + s * v, subtract mode d * (1 - v) - s * v, in single
-// precision, kept in 0..255 and truncated. Pixels whose weight is not above 0
-// are left alone; byte 3 is never written. Opacity belongs in 0..1 and is not
-// limited. The buffer forms trust the caller that `buffer` holds W * H * D
-// bytes and do nothing for a null buffer or overlay; they report nothing.
+// pixel; other depths and an overlay without pixels draw nothing) goes with
+// its top-left pixel at (x, y) onto W x H packed pixels of D bytes (3 or 4;
+// other values draw nothing), clipped to them on every side. A pixel's
+// weight v is a * (1/255 * opacity) for alpha a, or (1/255 * opacity) * 255
+// for RGB; over mode makes each of bytes 0..2 d * (1 - v) + s * v, subtract
+// mode d * (1 - v) - s * v, in single precision, kept in 0..255 and
+// truncated. Pixels whose weight is not above 0 are left alone; byte 3 is
+// never written. Opacity belongs in 0..1 and is not limited. An overlay
+// sharing the target's memory is drawn in one pass in row order, reading
+// what it already wrote. The buffer forms trust the caller that `buffer`
+// holds W * H * D bytes and do nothing for a null buffer or overlay; they
+// report nothing.
 void blend_onto_buffer(unsigned char* buffer, int W, int H, int D, const Fl_RGB_Image* overlay,
                        int x, int y, float opacity);
 void subtract_onto_buffer(unsigned char* buffer, int W, int H, int D, const Fl_RGB_Image* overlay,
@@ -121,6 +124,7 @@ Fl_RGB_Image* subtract_merge(const Fl_RGB_Image* first, const Fl_RGB_Image* seco
 // in vertex order), each as printf's "%.2f, ", then a newline. Does nothing
 // and writes nothing for a null image or vertex array, an image without
 // pixels or of depth below 3, or count below 3; otherwise calls uncache.
+// Runs on the calling thread, rows in order.
 void fill_polygon(Fl_RGB_Image* image, const int* vertices, unsigned count, std::uint32_t colour);
 
 // Decodes a BMP file held in memory (`size` bytes, only read): core and info
