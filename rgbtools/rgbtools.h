@@ -86,6 +86,68 @@ int invert_inplace(Fl_RGB_Image* image);
 // image may already have been drawn.
 void draw_line(Fl_RGB_Image* image, int x1, int y1, int x2, int y2, std::uint32_t colour);
 
+// Blending and subtracting: `overlay` (RGB, or RGBA whose alpha weighs each
+// pixel; other depths and an overlay without pixels draw nothing) goes with
+// its top-left pixel at (x, y) onto W x H packed pixels of D bytes (3 or 4;
+// other values draw nothing), clipped to them on every side. A pixel's
+// weight v is a * (1/255 * opacity) for alpha a, or (1/255 * opacity) * 255
+// for RGB; over mode makes each of bytes 0..2 d * (1 - v) + s * v, subtract
+// mode d * (1 - v) - s * v, in single precision, kept in 0..255 and
+// truncated. Pixels whose weight is not above 0 are left alone; byte 3 is
+// never written. Opacity belongs in 0..1 and is not limited. An overlay
+// sharing the target's memory is drawn in one pass in row order, reading
+// what it already wrote. The buffer forms trust the caller that `buffer`
+// holds W * H * D bytes and do nothing for a null buffer or overlay; they
+// report nothing.
+void blend_onto_buffer(unsigned char* buffer, int W, int H, int D, const Fl_RGB_Image* overlay,
+                       int x, int y, float opacity);
+void subtract_onto_buffer(unsigned char* buffer, int W, int H, int D, const Fl_RGB_Image* overlay,
+                          int x, int y, float opacity);
+// The same in place on an image of depth 3 or 4 (others are left alone).
+// 1 when both pointers are non-null, and then uncache is called even when
+// nothing was drawn; 0 otherwise.
+int blend_onto_image(Fl_RGB_Image* image, const Fl_RGB_Image* overlay, int x, int y, float opacity);
+int subtract_onto_image(Fl_RGB_Image* image, const Fl_RGB_Image* overlay, int x, int y,
+                        float opacity);
+
+// Where merge_images puts its two images; opacities are limited to 0..1.
+struct merge_placement {
+  std::int32_t first_x, first_y;    // top-left pixel of the first image on the canvas
+  std::int32_t second_x, second_y;  // top-left pixel of the second image
+  float first_opacity, second_opacity;
+  // Non-zero: the canvas is max(widths) - min(first_x, second_x) wide and
+  // max(heights) - min(first_y, second_y) high; zero: the first image's size.
+  std::uint8_t grow_canvas;
+};
+
+// Merges: a new RGBA canvas (the caller owns it), all bytes 0 to begin with,
+// onto which the blending above draws in over mode the first image, then the
+// second. Every canvas pixel that a drawing gave a weight above 0 gets alpha
+// 255, all others keep alpha 0, so the result shows exactly what was drawn.
+// Without a placement both images sit at (0, 0) with opacity 1 on a canvas of
+// the first image's size. Null for a null image or a canvas side of 0 or less
+// (or one whose byte count does not fit 32 bits).
+Fl_RGB_Image* merge_images(const Fl_RGB_Image* first, const Fl_RGB_Image* second,
+                           const merge_placement* placement);
+// A new RGBA canvas of the first image's size holding the first image drawn
+// at (0, 0) with opacity 1, then the second subtracted at (x, y) with
+// `opacity`; alpha as in merge_images (a subtracted pixel counts as drawn).
+// Null for a null image or a first image of no size.
+Fl_RGB_Image* subtract_merge(const Fl_RGB_Image* first, const Fl_RGB_Image* second, int x, int y,
+                             float opacity);
+
+// Fills the polygon through `count` vertices (2 * count ints, x then y; the
+// last joins the first) by the even-odd rule, opaque, into an image of depth 3
+// or more; only pixels inside the image change, alpha bytes never. The colour
+// word is read as draw_line's: bits 8-15, 16-23 and 24-31 give bytes 0, 1 and
+// 2; bits 0-7 are ignored. For every row with crossings, one line goes to
+// standard output: the crossings sorted by integer part (equal integer parts
+// in vertex order), each as printf's "%.2f, ", then a newline. Does nothing
+// and writes nothing for a null image or vertex array, an image without
+// pixels or of depth below 3, or count below 3; otherwise calls uncache.
+// Runs on the calling thread, rows in order.
+void fill_polygon(Fl_RGB_Image* image, const int* vertices, unsigned count, std::uint32_t colour);
+
 // Decodes a BMP file held in memory (`size` bytes, only read): core and info
 // headers, 1, 4, 8, 16, 24 and 32 bits per pixel, RLE8 and RLE4, top-down and
 // bottom-up rows, and the AND mask of icon-style bitmaps. Depth 3, or 4 for
