@@ -72,4 +72,10 @@ void draw_line(Fl_RGB_Image* image, int x1, int y1, int x2, int y2, std::uint32_
 // read stays inside the buffer.
 Fl_RGB_Image* load_bmp(const unsigned char* data, unsigned size);
 
+// A new w x h image of depth d (3 or 4) with every pixel set from `colour`,
+// whose bits 0-7, 8-15, 16-23 and 24-31 become bytes 0 (red), 1 (green),
+// 2 (blue) and, for depth 4, 3 (alpha); null for w or h of 0, another depth
+// or a byte count past 32 bits.
+Fl_RGB_Image* make_solid_image(unsigned w, unsigned h, unsigned d, std::uint32_t colour);
+
 }  // namespace rgbtools
