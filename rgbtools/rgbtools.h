@@ -78,4 +78,18 @@ Fl_RGB_Image* load_bmp(const unsigned char* data, unsigned size);
 // or a byte count past 32 bits.
 Fl_RGB_Image* make_solid_image(unsigned w, unsigned h, unsigned d, std::uint32_t colour);
 
+// New w x h two-colour gradients, from `top` in row 0 toward `bottom` (or
+// from `left` in column 0 toward `right`); the last of n lines still carries
+// about 1/n of the first colour. Colour words hold red in bits 24-31, green
+// 16-23, blue 8-15 and alpha 0-7; the image has depth 4 when both alphas are
+// non-zero, else 3. A non-zero `dither` on an image at least 256 rows high
+// lowers each pixel's channels by up to 12, drawing one rand() value per
+// pixel in filling order on the calling thread (rand() is never seeded here).
+// A side of 0 gives an image without pixels; null only when
+// max(w, 1) x max(h, 1) x depth bytes pass 32 bits.
+Fl_RGB_Image* make_vertical_gradient(unsigned w, unsigned h, std::uint32_t top,
+                                     std::uint32_t bottom, unsigned char dither);
+Fl_RGB_Image* make_horizontal_gradient(unsigned w, unsigned h, std::uint32_t left,
+                                       std::uint32_t right, unsigned char dither);
+
 }  // namespace rgbtools
