@@ -36,8 +36,9 @@ Colours colours_of(std::uint32_t c1, std::uint32_t c2) {
   return k;
 }
 
-// Every gradient fits in 32 bits counted with a zero side as 1, which also
-// keeps each side within the image's signed size.
+// Any size is made, sides of 0 included, unless no image could hold it: the
+// byte count with a zero side counted as 1 must fit 32 bits, which also keeps
+// each side within the image's signed size.
 bool fits(unsigned w, unsigned h, unsigned d) {
   return imagecore::image_bytes(std::max(w, 1u), std::max(h, 1u), d) != 0;
 }

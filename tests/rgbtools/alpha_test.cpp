@@ -196,23 +196,16 @@ const char* const op_names[] = {"alpha_map", "with_opacity", "with_alpha_map", "
 struct Case {
   Op op;
   unsigned w, h, d;
-  float factor;
-  int count_shift;  // with_alpha_map: the count is w x h plus this
   int threads;
 };
 
 std::ostream& operator<<(std::ostream& os, const Case& c) {
-  os << op_names[int(c.op)] << "_" << c.w << "x" << c.h << "_d" << c.d;
-  std::string value = c.op == Op::with_alpha_map ? "count_shift" + std::to_string(c.count_shift)
-                      : std::isnan(c.factor)     ? std::string("factor_nan")
-                                                 : "factor" + std::to_string(c.factor);
-  for (char& ch : value)
-    if (ch == '.' || ch == '-') ch = ch == '.' ? 'p' : 'm';
-  return os << "_" << value << "_t" << c.threads;
+  return os << op_names[int(c.op)] << "_" << c.w << "x" << c.h << "_d" << c.d << "_t" << c.threads;
 }
 
-// Each rule read literally, one pixel at a time.
-Bytes reference(const Case& c, const Bytes& src, const Bytes& map, int count) {
+// Each rule read literally, one pixel at a time. `factor` scales; `count` is
+// with_alpha_map's.
+Bytes reference(const Case& c, const Bytes& src, float factor, const Bytes& map, int count) {
   const std::size_t pixels = std::size_t(c.w) * c.h;
   Bytes out;
   for (std::size_t i = 0; i < pixels; ++i) {
@@ -220,11 +213,10 @@ Bytes reference(const Case& c, const Bytes& src, const Bytes& map, int count) {
     const int alpha = c.d == 4 ? s[3] : 255;
     switch (c.op) {
       case Op::alpha_map:
-        out.push_back(c.d == 3 ? scaled((s[0] + s[1] + s[2]) / 3, c.factor)
-                               : scaled(s[3], c.factor));
+        out.push_back(c.d == 3 ? scaled((s[0] + s[1] + s[2]) / 3, factor) : scaled(s[3], factor));
         break;
       case Op::with_opacity:
-        out.insert(out.end(), {s[0], s[1], s[2], scaled(alpha, c.factor)});
+        out.insert(out.end(), {s[0], s[1], s[2], scaled(alpha, factor)});
         break;
       case Op::with_alpha_map: {
         const bool replace = count >= 0 && std::uint64_t(count) == pixels;
@@ -233,37 +225,31 @@ Bytes reference(const Case& c, const Bytes& src, const Bytes& map, int count) {
       }
       case Op::opacity_inplace:
         if (c.d == 4)
-          out.insert(out.end(), {s[0], s[1], s[2], scaled(s[3], c.factor)});
+          out.insert(out.end(), {s[0], s[1], s[2], scaled(s[3], factor)});
         else
-          out.insert(out.end(),
-                     {scaled(s[0], c.factor), scaled(s[1], c.factor), scaled(s[2], c.factor)});
+          out.insert(out.end(), {scaled(s[0], factor), scaled(s[1], factor), scaled(s[2], factor)});
         break;
     }
   }
   return out;
 }
 
-class AlphaAgainstReference : public ::testing::TestWithParam<Case> {};
-
-TEST_P(AlphaAgainstReference, SameBytes) {
-  const Case& c = GetParam();
-  const testing_support::ThreadCount threads(c.threads);
+void check(const Case& c, float factor, int count) {
   ImagePtr img(make_noise(c.w, c.h, c.d, c.w * 7 + c.h + c.d));
   const Bytes src = bytes_of(img.get());
   const Bytes map = bytes_of(ImagePtr(make_noise(c.w, c.h, 1, 99)).get());
-  const int count = int(c.w * c.h) + c.count_shift;
-  const Bytes expected = reference(c, src, map, count);
+  const Bytes expected = reference(c, src, factor, map, count);
   switch (c.op) {
     case Op::alpha_map: {
       Map out;
-      ASSERT_EQ(rgbtools::make_alpha_map(out.bytes, img.get(), c.factor), c.w * c.h);
+      ASSERT_EQ(rgbtools::make_alpha_map(out.bytes, img.get(), factor), c.w * c.h);
       EXPECT_EQ(out.first(c.w * c.h), expected);
       break;
     }
     case Op::with_opacity:
     case Op::with_alpha_map: {
       ImagePtr out(c.op == Op::with_opacity
-                       ? rgbtools::with_opacity(img.get(), c.factor)
+                       ? rgbtools::with_opacity(img.get(), factor)
                        : rgbtools::with_alpha_map(img.get(), map.data(), count));
       ASSERT_TRUE(out);
       ASSERT_EQ(out->w(), int(c.w));
@@ -273,29 +259,45 @@ TEST_P(AlphaAgainstReference, SameBytes) {
       break;
     }
     case Op::opacity_inplace:
-      rgbtools::opacity_inplace(img.get(), c.factor);
+      rgbtools::opacity_inplace(img.get(), factor);
       EXPECT_EQ(bytes_of(img.get()), expected);
       return;
   }
   EXPECT_EQ(bytes_of(img.get()), src) << "the source stays";
 }
 
+class AlphaAgainstReference : public ::testing::TestWithParam<Case> {};
+
+TEST_P(AlphaAgainstReference, SameBytes) {
+  const Case& c = GetParam();
+  const testing_support::ThreadCount threads(c.threads);
+  if (c.op == Op::with_alpha_map) {
+    const int pixels = int(c.w * c.h);
+    for (int count : {pixels, pixels - 1, pixels + 1, -pixels, INT_MIN}) {
+      SCOPED_TRACE(::testing::Message() << "count " << count);
+      check(c, 0, count);
+    }
+    return;
+  }
+  for (float factor : {0.5f, 0.3f, 0.999f, 1.7f, -0.2f, nan_factor}) {
+    SCOPED_TRACE(::testing::Message() << "factor " << factor);
+    check(c, factor, 0);
+  }
+}
+
 std::vector<Case> reference_cases() {
   const unsigned sizes[][2] = {{1, 1}, {7, 5}, {13, 11}, {1031, 3}};
-  const float factors[] = {0.5f, 0.3f, 0.999f, 1.7f, -0.2f, nan_factor};
   std::vector<Case> cases;
-  for (const auto& s : sizes)
-    for (unsigned d : {3u, 4u})
-      for (int threads : {1, 3}) {
-        for (Op op : {Op::alpha_map, Op::with_opacity, Op::opacity_inplace})
-          for (float f : factors) cases.push_back({op, s[0], s[1], d, f, 0, threads});
-        for (int shift : {0, -1, 1, INT_MIN / 2})
-          cases.push_back({Op::with_alpha_map, s[0], s[1], d, 0, shift, threads});
-      }
-  // The same bytes at thread counts that split the pixels unevenly.
-  for (Op op : {Op::alpha_map, Op::with_opacity, Op::opacity_inplace})
-    for (int threads : {2, 7}) cases.push_back({op, 1031, 3, 3, 0.3f, 0, threads});
-  for (int threads : {2, 7}) cases.push_back({Op::with_alpha_map, 1031, 3, 4, 0, 0, threads});
+  for (Op op : {Op::alpha_map, Op::with_opacity, Op::with_alpha_map, Op::opacity_inplace}) {
+    for (const auto& s : sizes)
+      for (unsigned d : {3u, 4u})
+        for (int threads : {1, 3}) cases.push_back({op, s[0], s[1], d, threads});
+    // Thread counts that split the pixels unevenly, some with nothing to do.
+    for (int threads : {2, 7}) {
+      cases.push_back({op, 1031, 3, 3, threads});
+      cases.push_back({op, 2, 3, 4, threads});
+    }
+  }
   return cases;
 }
 

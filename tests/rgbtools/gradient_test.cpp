@@ -126,41 +126,45 @@ INSTANTIATE_TEST_SUITE_P(
 struct RefCase {
   Direction dir;
   unsigned w, h;
-  std::uint32_t c1, c2;
   unsigned char dither;  // only below 256 rows, where it changes nothing
   int threads;
 };
 
 std::ostream& operator<<(std::ostream& os, const RefCase& c) {
-  return os << c.dir << "_" << c.w << "x" << c.h << "_" << std::hex << c.c1 << "_to_" << c.c2
-            << std::dec << (c.dither ? "_dither" : "") << "_t" << c.threads;
+  return os << c.dir << "_" << c.w << "x" << c.h << (c.dither ? "_dither" : "") << "_t"
+            << c.threads;
 }
 
 class GradientAgainstReference : public ::testing::TestWithParam<RefCase> {};
 
+// Colour pairs of depth 4, and of depth 3 with one or both alphas 0.
 TEST_P(GradientAgainstReference, SameBytes) {
   const RefCase& c = GetParam();
   const testing_support::ThreadCount threads(c.threads);
-  ImagePtr img(make(c.dir, c.w, c.h, c.c1, c.c2, c.dither));
-  ASSERT_TRUE(img);
-  EXPECT_EQ(img->w(), int(c.w));
-  EXPECT_EQ(img->h(), int(c.h));
-  ASSERT_EQ(img->d(), depth_of(c.c1, c.c2));
-  EXPECT_EQ(bytes_of(img.get()), reference(c.dir, c.w, c.h, c.c1, c.c2, nullptr));
+  const std::uint32_t colours[][2] = {{0x12F0A7FF, 0xE1093C80},
+                                      {0xFF7F0001, 0x00FF80FF},
+                                      {0x3A5BC900, 0xC4A2361F},
+                                      {0xFFFFFF00, 0x00000000}};
+  for (const auto& k : colours) {
+    SCOPED_TRACE(::testing::Message() << std::hex << k[0] << " to " << k[1]);
+    ImagePtr img(make(c.dir, c.w, c.h, k[0], k[1], c.dither));
+    ASSERT_TRUE(img);
+    EXPECT_EQ(img->w(), int(c.w));
+    EXPECT_EQ(img->h(), int(c.h));
+    ASSERT_EQ(img->d(), depth_of(k[0], k[1]));
+    EXPECT_EQ(bytes_of(img.get()), reference(c.dir, c.w, c.h, k[0], k[1], nullptr));
+  }
 }
 
 std::vector<RefCase> reference_cases() {
   const unsigned sizes[][2] = {{1, 1}, {7, 5}, {13, 255}, {1031, 3}, {3, 1031}, {17, 999}};
-  const std::uint32_t colours[][2] = {
-      {0x12F0A7FF, 0xE1093C80}, {0xFF7F0001, 0x00FF80FF}, {0x3A5BC900, 0xC4A2361F}};
   std::vector<RefCase> cases;
-  for (Direction dir : {Direction::vertical, Direction::horizontal})
+  for (Direction dir : {Direction::vertical, Direction::horizontal}) {
     for (const auto& s : sizes)
-      for (const auto& k : colours)
-        for (int threads : {1, 2, 3, 7}) cases.push_back({dir, s[0], s[1], k[0], k[1], 0, threads});
-  // Dithering needs 256 rows in either direction.
-  for (Direction dir : {Direction::vertical, Direction::horizontal})
-    cases.push_back({dir, 300, 255, 0xFFFFFFFF, 0x80808080, 1, 3});
+      for (int threads : {1, 2, 3, 7}) cases.push_back({dir, s[0], s[1], 0, threads});
+    // Dithering needs 256 rows in either direction.
+    cases.push_back({dir, 300, 255, 1, 3});
+  }
   return cases;
 }
 
