@@ -155,4 +155,49 @@ void fill_polygon(Fl_RGB_Image* image, const int* vertices, unsigned count, std:
 // read stays inside the buffer.
 Fl_RGB_Image* load_bmp(const unsigned char* data, unsigned size);
 
+// A new w x h image of depth d (3 or 4) with every pixel set from `colour`,
+// whose bits 0-7, 8-15, 16-23 and 24-31 become bytes 0 (red), 1 (green),
+// 2 (blue) and, for depth 4, 3 (alpha); null for w or h of 0, another depth
+// or a byte count past 32 bits.
+Fl_RGB_Image* make_solid_image(unsigned w, unsigned h, unsigned d, std::uint32_t colour);
+
+// New w x h two-colour gradients, from `top` in row 0 toward `bottom` (or
+// from `left` in column 0 toward `right`); the last of n lines still carries
+// about 1/n of the first colour. Colour words hold red in bits 24-31, green
+// 16-23, blue 8-15 and alpha 0-7; the image has depth 4 when both alphas are
+// non-zero, else 3. A non-zero `dither` on an image at least 256 rows high
+// lowers each pixel's channels by up to 12, drawing one rand() value per
+// pixel in filling order on the calling thread (rand() is never seeded here).
+// A side of 0 gives an image without pixels; null only when
+// max(w, 1) x max(h, 1) x depth bytes pass 32 bits.
+Fl_RGB_Image* make_vertical_gradient(unsigned w, unsigned h, std::uint32_t top,
+                                     std::uint32_t bottom, unsigned char dither);
+Fl_RGB_Image* make_horizontal_gradient(unsigned w, unsigned h, std::uint32_t left,
+                                       std::uint32_t right, unsigned char dither);
+
+// Alpha maps: w x h bytes in pixel order, made with new[] and freed by the
+// caller with delete[]. Factors are limited to 0..1; a factor that is not a
+// number counts as 1 and so scales nothing.
+
+// Sets `out` to a new map of trunc(alpha x factor), or for depth 3 of
+// trunc((red + green + blue) / 3 x factor), and returns w x h; returns 0 and
+// leaves `out` alone for a null image, one without pixels or a depth other
+// than 3 or 4.
+unsigned make_alpha_map(unsigned char*& out, const Fl_RGB_Image* image, float factor);
+// Sets `out` to a new w x h map holding `level` in every byte and returns
+// w x h (a count of 0 still gives an array to free); returns 0 and leaves
+// `out` alone when w x h passes 32 bits.
+unsigned make_flat_alpha_map(unsigned char*& out, unsigned w, unsigned h, unsigned char level);
+
+// A new RGBA image of the image's size and colours (alpha 255 for depth 3)
+// with every alpha scaled by `factor`; null for a null image, one without
+// pixels, a depth other than 3 or 4, or an RGBA copy past 32 bits.
+Fl_RGB_Image* with_opacity(const Fl_RGB_Image* image, float factor);
+// The same copy with alpha byte i taken from `map` when it is non-null and
+// `count` equals w x h, else the image's own alpha; same rejections.
+Fl_RGB_Image* with_alpha_map(const Fl_RGB_Image* image, const unsigned char* map, int count);
+// Scales depth 4's alpha, or depth 3's red, green and blue, by `factor`.
+// Leaves other images alone, reports nothing and does not call uncache.
+void opacity_inplace(Fl_RGB_Image* image, float factor);
+
 }  // namespace rgbtools
