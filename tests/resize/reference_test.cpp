@@ -135,6 +135,19 @@ TEST_P(EngineAgainstReference, SameBytes) {
   EXPECT_EQ(testing_support::bytes_of(out.get()), expected);
 }
 
+// Each size (source w, h, target W, H) with every filter, both depths, on 1
+// and 3 threads.
+template <std::size_t N>
+std::vector<Case> every_filter_and_depth(const unsigned (&sizes)[N][4]) {
+  std::vector<Case> cases;
+  for (unsigned filter = 0; filter < filter_number::count; ++filter)
+    for (int depth : {3, 4})
+      for (const auto& s : sizes)
+        for (int threads : {1, 3})
+          cases.push_back({filter, depth, s[0], s[1], s[2], s[3], threads});
+  return cases;
+}
+
 std::vector<Case> all_cases() {
   // 41 x 9 -> 5 x 3 and 40 x 7 -> 9 x 7 shrink far enough that the spans
   // read each source pixel about once, which takes the other path of the
@@ -143,13 +156,7 @@ std::vector<Case> all_cases() {
                                {7, 5, 7, 9},  {7, 5, 13, 5},  {1, 1, 5, 3},   {13, 1, 4, 1},
                                {1, 13, 1, 4}, {31, 9, 1, 1},  {9, 31, 23, 3}, {41, 9, 5, 3},
                                {40, 7, 9, 7}};
-  std::vector<Case> cases;
-  for (unsigned filter = 0; filter < filter_number::count; ++filter)
-    for (int depth : {3, 4})
-      for (const auto& s : sizes)
-        for (int threads : {1, 3})
-          cases.push_back({filter, depth, s[0], s[1], s[2], s[3], threads});
-  return cases;
+  return every_filter_and_depth(sizes);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllFilters, EngineAgainstReference, ::testing::ValuesIn(all_cases()),
@@ -194,13 +201,7 @@ TEST_P(PassesAgainstReference, WriteEveryByteAndNothingMore) {
 std::vector<Case> pass_cases() {
   const unsigned sizes[][4] = {{7, 5, 3, 2},  {7, 5, 17, 11}, {1, 1, 4, 3},
                                {41, 9, 5, 3}, {40, 7, 9, 7},  {3, 40, 1, 9}};
-  std::vector<Case> cases;
-  for (unsigned filter = 0; filter < filter_number::count; ++filter)
-    for (int depth : {3, 4})
-      for (const auto& s : sizes)
-        for (int threads : {1, 3})
-          cases.push_back({filter, depth, s[0], s[1], s[2], s[3], threads});
-  return cases;
+  return every_filter_and_depth(sizes);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllFilters, PassesAgainstReference, ::testing::ValuesIn(pass_cases()),
