@@ -105,6 +105,33 @@ int box_average(unsigned char*& out, const unsigned char* pixels, unsigned w, un
 Fl_RGB_Image* enhance_detail(const Fl_RGB_Image* image, unsigned strength, unsigned margin);
 int enhance_detail_inplace(Fl_RGB_Image* image, unsigned strength, unsigned margin);
 
+// Mirrors top to bottom (vertical) or left to right (horizontal). Any depth;
+// null or 0 for an image without pixels. The in-place forms call uncache.
+Fl_RGB_Image* flip_vertical(const Fl_RGB_Image* image);
+int flip_vertical_inplace(Fl_RGB_Image* image);
+Fl_RGB_Image* flip_horizontal(const Fl_RGB_Image* image);
+int flip_horizontal_inplace(Fl_RGB_Image* image);
+
+// A new image turned a quarter clockwise (h x w), half a turn (w x h) or a
+// quarter counter-clockwise (h x w). Any depth; null for an image without
+// pixels.
+Fl_RGB_Image* rotate_90(const Fl_RGB_Image* image);
+Fl_RGB_Image* rotate_180(const Fl_RGB_Image* image);
+Fl_RGB_Image* rotate_270(const Fl_RGB_Image* image);
+
+// A new image turned counter-clockwise by `angle` degrees about the centre,
+// bilinear, on the canvas that bounds the turned image; what the source does
+// not cover is 0 in every channel. Depth 3 or more, any size including 0;
+// null for a null image or array, an angle that is not finite, or a canvas
+// whose side passes INT_MAX or whose bytes pass 2^32 - 1.
+Fl_RGB_Image* rotate_free(const Fl_RGB_Image* image, float angle);
+
+// A new cw x ch copy of the rectangle whose top-left pixel is (x, y); a
+// rectangle of width or height 0 gives an image of that empty size. Any
+// depth; null for an image without a pixel array or a rectangle reaching
+// outside the image.
+Fl_RGB_Image* crop(const Fl_RGB_Image* image, unsigned x, unsigned y, unsigned cw, unsigned ch);
+
 // Draws an anti-aliased line from (x1, y1) up to, not including, (x2, y2)
 // into an RGB or RGBA image; pixels outside the image are skipped. The colour
 // word holds the opacity in bits 0-7 and the values for bytes 0, 1 and 2 of
