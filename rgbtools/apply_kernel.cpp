@@ -6,6 +6,7 @@
 
 #include <FL/Fl_RGB_Image.H>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -21,17 +22,27 @@ namespace rgbtools {
 namespace {
 
 typedef double v4d __attribute__((vector_size(32)));
-typedef unsigned char v4u8 __attribute__((vector_size(4)));
+typedef long long v4l __attribute__((vector_size(32)));
+typedef int v4i __attribute__((vector_size(16)));
 
 // The largest kernel a record describes faithfully: its count is 8 bits.
 constexpr unsigned max_taps = 255;
 
-// What every output row shares, built once per call before the loop.
-struct Taps {
-  unsigned width, height;
-  unsigned left, up;                   // taps left of and above the centre
-  std::vector<double> weight;          // in summing order: index k * height + r
-  std::vector<std::ptrdiff_t> offset;  // byte offset of kernel column k from the centre
+// The output is made in tiles of up to tile_pixels columns by band_rows
+// rows. A tile widens each source row it reads to doubles once, wrap-around
+// already applied, and keeps the last `height` of them in a ring.
+constexpr std::size_t tile_pixels = 128;
+constexpr std::size_t band_rows = 64;
+constexpr std::size_t lanes = 4;
+constexpr std::size_t block = 4 * lanes;  // output bytes summed side by side
+
+// Everything the tiles share, fixed before the loop.
+struct Plan {
+  const unsigned char* src;
+  unsigned char* dst;
+  std::size_t w, h, d;
+  unsigned width, height, left, up;  // left, up: taps left of and above the centre
+  std::vector<double> weight;        // in summing order: index k * height + r
   double factor, bias;
 };
 
@@ -41,15 +52,24 @@ bool usable(const filter_kernel* kernel) {
   return unsigned(kernel->width) * kernel->height == kernel->count;
 }
 
-Taps taps_of(const filter_kernel& kernel, unsigned d) {
-  Taps t{kernel.width, kernel.height,         kernel.width / 2u,  kernel.height / 2u, {},
-         {},           double(kernel.factor), double(kernel.bias)};
-  for (unsigned k = 0; k < t.width; ++k) {
-    t.offset.push_back((std::ptrdiff_t(k) - std::ptrdiff_t(t.left)) * std::ptrdiff_t(d));
-    for (unsigned r = 0; r < t.height; ++r)
-      t.weight.push_back(double(kernel.values[r * t.width + k]));
-  }
-  return t;
+Plan plan_of(const filter_kernel& kernel, const unsigned char* src, unsigned char* dst, unsigned w,
+             unsigned h, unsigned d) {
+  Plan p{src,
+         dst,
+         w,
+         h,
+         d,
+         kernel.width,
+         kernel.height,
+         kernel.width / 2u,
+         kernel.height / 2u,
+         {},
+         double(kernel.factor),
+         double(kernel.bias)};
+  for (unsigned k = 0; k < p.width; ++k)
+    for (unsigned r = 0; r < p.height; ++r)
+      p.weight.push_back(double(kernel.values[r * p.width + k]));
+  return p;
 }
 
 // i modulo n, taken into 0 .. n - 1.
@@ -58,103 +78,99 @@ std::size_t wrapped(std::int64_t i, std::size_t n) {
   return std::size_t(m < 0 ? m + std::int64_t(n) : m);
 }
 
-// Limited to 0 .. 255, then truncated; a sum that is not a number gives 0.
-inline unsigned char to_byte(double v) {
-  if (!(v > 0.0)) return 0;
-  if (v > 255.0) return 255;
-  return static_cast<unsigned char>(static_cast<int>(v));
-}
-
-// sum += the four bytes at p, widened, times w.
-inline void add_products(v4d& sum, const unsigned char* p, double w) {
-  v4u8 b;
-  std::memcpy(&b, p, sizeof b);
-  sum += __builtin_convertvector(b, v4d) * w;
-}
-
 #if QUILLMERE_SIMD_CLONES
 #define KERNEL_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define KERNEL_CLONES
 #endif
 
-constexpr std::size_t lanes = 4;
-constexpr std::size_t block = 4 * lanes;
+// The `count` pixels of source row `row` from column `first` on, wrapping
+// round the row's ends as often as needed, as doubles.
+KERNEL_CLONES void widen(const Plan& p, const unsigned char* row, std::int64_t first,
+                         std::size_t count, double* out) {
+  for (std::size_t done = 0; done < count;) {
+    const std::size_t x = wrapped(first + std::int64_t(done), p.w);
+    const std::size_t n = std::min(count - done, p.w - x);
+    const unsigned char* s = row + x * p.d;
+    double* o = out + done * p.d;
+    for (std::size_t i = 0; i < n * p.d; ++i) o[i] = double(s[i]);
+    done += n;
+  }
+}
 
-// Output bytes first .. last - 1 of one row, all of whose taps lie inside
-// the source rows: the byte for tap column k sits at offset[k] from its own.
-KERNEL_CLONES void inner_bytes(const Taps& t, const unsigned char* const* rows, std::size_t first,
-                               std::size_t last, unsigned char* out) {
-  std::size_t j = first;
-  for (; j + block <= last; j += block) {
+inline void add_products(v4d& sum, const double* q, double w) {
+  v4d x;
+  std::memcpy(&x, q, sizeof x);
+  sum += x * w;
+}
+
+// factor * sum + bias, limited to 0 .. 255 (a value that is not a number
+// gives 0) and truncated, for four bytes.
+inline void store_bytes(const v4d& sum, const Plan& p, unsigned char* out) {
+  const v4d zero = {0.0, 0.0, 0.0, 0.0}, top = {255.0, 255.0, 255.0, 255.0};
+  v4d v = sum * p.factor + p.bias;
+  v = v > zero ? v : zero;
+  v = v > top ? top : v;
+  const v4i bytes = __builtin_convertvector(v, v4i);
+  for (std::size_t l = 0; l < lanes; ++l) out[l] = static_cast<unsigned char>(bytes[l]);
+}
+
+// One output row of a tile, `bytes` long; rows[r] is the widened source row
+// for kernel row r, starting at the tile's first tap column. The sums of
+// the last block may run into the rows' padding; those bytes are dropped.
+KERNEL_CLONES void tile_row(const Plan& p, const double* const* rows, std::size_t bytes,
+                            unsigned char* out) {
+  for (std::size_t j = 0; j < bytes; j += block) {
     v4d s0 = {0.0, 0.0, 0.0, 0.0}, s1 = s0, s2 = s0, s3 = s0;
-    const double* w = t.weight.data();
-    for (unsigned k = 0; k < t.width; ++k) {
-      const std::ptrdiff_t at = std::ptrdiff_t(j) + t.offset[k];
-      for (unsigned r = 0; r < t.height; ++r, ++w) {
-        const unsigned char* p = rows[r] + at;
-        add_products(s0, p, *w);
-        add_products(s1, p + lanes, *w);
-        add_products(s2, p + 2 * lanes, *w);
-        add_products(s3, p + 3 * lanes, *w);
+    const double* w = p.weight.data();
+    for (unsigned k = 0; k < p.width; ++k) {
+      const std::size_t at = j + k * p.d;
+      for (unsigned r = 0; r < p.height; ++r, ++w) {
+        const double* q = rows[r] + at;
+        add_products(s0, q, *w);
+        add_products(s1, q + lanes, *w);
+        add_products(s2, q + 2 * lanes, *w);
+        add_products(s3, q + 3 * lanes, *w);
       }
     }
-    const v4d sums[] = {s0, s1, s2, s3};
-    for (std::size_t b = 0; b < block; ++b)
-      out[j + b] = to_byte(t.factor * sums[b / lanes][b % lanes] + t.bias);
-  }
-  for (; j < last; ++j) {
-    double s = 0.0;
-    const double* w = t.weight.data();
-    for (unsigned k = 0; k < t.width; ++k)
-      for (unsigned r = 0; r < t.height; ++r, ++w)
-        s += *w * double(rows[r][std::ptrdiff_t(j) + t.offset[k]]);
-    out[j] = to_byte(t.factor * s + t.bias);
+    unsigned char b[block];
+    store_bytes(s0, p, b);
+    store_bytes(s1, p, b + lanes);
+    store_bytes(s2, p, b + 2 * lanes);
+    store_bytes(s3, p, b + 3 * lanes);
+    std::memcpy(out + j, b, std::min(block, bytes - j));
   }
 }
 
-// One output pixel whose taps wrap round the left or right edge; `columns`
-// holds the source column of each kernel column.
-void edge_pixel(const Taps& t, const unsigned char* const* rows, const std::size_t* columns,
-                unsigned d, unsigned char* out) {
-  for (unsigned c = 0; c < d; ++c) {
-    double s = 0.0;
-    const double* w = t.weight.data();
-    for (unsigned k = 0; k < t.width; ++k)
-      for (unsigned r = 0; r < t.height; ++r, ++w) s += *w * double(rows[r][columns[k] * d + c]);
-    out[c] = to_byte(t.factor * s + t.bias);
-  }
-}
-
-// The kernel over the w x h x d pixels `src` into `dst`. The work is split
-// by output rows, not by columns: every output byte is computed alone from
-// the unchanging source, so the bytes are the same either way and at every
-// thread count.
-void convolve(const filter_kernel& kernel, const unsigned char* src, unsigned w, unsigned h,
-              unsigned d, unsigned char* dst) {
-  const Taps t = taps_of(kernel, d);
-  const std::size_t row_bytes = std::size_t(w) * d;
-  // Columns [inner_first, inner_last) have every tap inside the row.
-  const unsigned right = t.width - 1 - t.left;
-  const bool has_inner = w >= t.width;
-  const std::size_t inner_first = has_inner ? t.left : w;
-  const std::size_t inner_last = has_inner ? w - right : w;
-  std::vector<std::size_t> edge_x;
-  for (std::size_t x = 0; x < w; ++x)
-    if (x < inner_first || x >= inner_last) edge_x.push_back(x);
-  std::vector<std::size_t> edge_columns;
-  for (std::size_t x : edge_x)
-    for (unsigned k = 0; k < t.width; ++k)
-      edge_columns.push_back(wrapped(std::int64_t(x) + k - t.left, w));
-
-  imagecore::parallel_for(h, [&](std::size_t y) {
-    const unsigned char* rows[max_taps];
-    for (unsigned r = 0; r < t.height; ++r)
-      rows[r] = src + wrapped(std::int64_t(y) + r - t.up, h) * row_bytes;
-    unsigned char* out = dst + y * row_bytes;
-    inner_bytes(t, rows, inner_first * d, inner_last * d, out);
-    for (std::size_t e = 0; e < edge_x.size(); ++e)
-      edge_pixel(t, rows, &edge_columns[e * t.width], d, out + edge_x[e] * d);
+// The kernel over the source into the destination. The work is split by
+// tiles, each made from top to bottom, rather than by single columns: every
+// output byte is computed alone from the unchanging source, so the bytes
+// are the same either way and at every thread count.
+void convolve(const Plan& p) {
+  const std::size_t tiles = (p.w + tile_pixels - 1) / tile_pixels;
+  const std::size_t bands = (p.h + band_rows - 1) / band_rows;
+  const std::size_t row_bytes = p.w * p.d;
+  const std::size_t slot = (std::min(tile_pixels, p.w) + p.width - 1) * p.d + block;
+  imagecore::parallel_blocks(tiles * bands, [&](std::size_t first, std::size_t last) {
+    std::vector<double> ring(slot * p.height, 0.0);
+    for (std::size_t item = first; item < last; ++item) {
+      const std::size_t x0 = (item % tiles) * tile_pixels, y0 = (item / tiles) * band_rows;
+      const std::size_t x1 = std::min(p.w, x0 + tile_pixels), y1 = std::min(p.h, y0 + band_rows);
+      const std::size_t span = x1 - x0 + p.width - 1;
+      const std::int64_t from_x = std::int64_t(x0) - p.left;
+      const std::int64_t from_y = std::int64_t(y0) - p.up;
+      auto widen_row = [&](std::size_t q) {
+        const unsigned char* row = p.src + wrapped(from_y + std::int64_t(q), p.h) * row_bytes;
+        widen(p, row, from_x, span, ring.data() + (q % p.height) * slot);
+      };
+      for (std::size_t q = 0; q + 1 < p.height; ++q) widen_row(q);
+      const double* rows[max_taps];
+      for (std::size_t i = 0; i < y1 - y0; ++i) {
+        widen_row(i + p.height - 1);
+        for (unsigned r = 0; r < p.height; ++r) rows[r] = ring.data() + ((i + r) % p.height) * slot;
+        tile_row(p, rows, (x1 - x0) * p.d, p.dst + (y0 + i) * row_bytes + x0 * p.d);
+      }
+    }
   });
 }
 
@@ -164,7 +180,7 @@ Fl_RGB_Image* apply_kernel(const Fl_RGB_Image* image, const filter_kernel* kerne
   const auto shape = imagecore::shape_of(image);
   if (!shape || shape->d < 3 || !usable(kernel)) return nullptr;
   imagecore::PixelArray array = imagecore::new_pixels(shape->bytes);
-  convolve(*kernel, imagecore::pixels(image), shape->w, shape->h, shape->d, array.get());
+  convolve(plan_of(*kernel, imagecore::pixels(image), array.get(), shape->w, shape->h, shape->d));
   return imagecore::wrap_array(std::move(array), shape->w, shape->h, shape->d);
 }
 
@@ -175,7 +191,7 @@ int apply_kernel_inplace(Fl_RGB_Image* image, const filter_kernel* kernel) {
   unsigned char* own = imagecore::pixels(image);
   imagecore::PixelArray before = imagecore::new_pixels(shape->bytes);
   std::memcpy(before.get(), own, shape->bytes);
-  convolve(*kernel, before.get(), shape->w, shape->h, shape->d, own);
+  convolve(plan_of(*kernel, before.get(), own, shape->w, shape->h, shape->d));
   return 1;
 }
 
