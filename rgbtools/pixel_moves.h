@@ -39,10 +39,15 @@ inline void swap_pixels(unsigned char* a, unsigned char* b, unsigned d) {
   }
 }
 
+// reversed_row for RGB rows, moving five pixels at a time with one byte
+// shuffle.
+void reversed_rgb_row(unsigned char* dst, const unsigned char* src, std::size_t w);
+
 // Pixel x of `dst` becomes pixel w - 1 - x of `src` (w pixels of d bytes;
 // the rows must not overlap).
 template <unsigned D>
 inline void reversed_row(unsigned char* dst, const unsigned char* src, std::size_t w, unsigned d) {
+  if constexpr (D == 3) return reversed_rgb_row(dst, src, w);
   const std::size_t step = D ? D : d;
   const unsigned char* s = src + (w - 1) * step;
   for (std::size_t x = 0; x < w; ++x, s -= step) copy_pixel<D>(dst + x * step, s, d);

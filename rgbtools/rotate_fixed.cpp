@@ -19,6 +19,7 @@ namespace {
 // that the source rows a tile reads stay in the cache while the tile's
 // destination rows are written in order.
 constexpr std::size_t tile = 64;
+constexpr std::size_t cache_line = 64;
 
 enum class Turn { clockwise, counter_clockwise };
 
@@ -37,14 +38,21 @@ void quarter_turn(const unsigned char* src, std::size_t w, std::size_t h, unsign
     const std::size_t x0 = t * tile, x1 = std::min(w, x0 + tile);
     for (std::size_t y0 = 0; y0 < h; y0 += tile) {
       const std::size_t y1 = std::min(h, y0 + tile);
+      // A tile walks down its source columns, which the processor does not
+      // foresee; the next tile's source rows are asked for in advance.
+      for (std::size_t y = y1; y < std::min(h, y1 + tile); ++y)
+        for (std::size_t b = x0 * step; b < x1 * step; b += cache_line)
+          __builtin_prefetch(src + y * src_row + b);
       for (std::size_t x = x0; x < x1; ++x) {
-        const unsigned char* s = src + y0 * src_row + x * step;
+        const unsigned char* column = src + x * step;
         if (turn == Turn::clockwise) {
-          unsigned char* o = dst + x * dst_row + (h - 1 - y0) * step;
-          for (std::size_t y = y0; y < y1; ++y, s += src_row, o -= step) copy_pixel<D>(o, s, d);
+          unsigned char* out = dst + x * dst_row + (h - 1) * step;
+          for (std::size_t y = y0; y < y1; ++y)
+            copy_pixel<D>(out - y * step, column + y * src_row, d);
         } else {
-          unsigned char* o = dst + (w - 1 - x) * dst_row + y0 * step;
-          for (std::size_t y = y0; y < y1; ++y, s += src_row, o += step) copy_pixel<D>(o, s, d);
+          unsigned char* out = dst + (w - 1 - x) * dst_row;
+          for (std::size_t y = y0; y < y1; ++y)
+            copy_pixel<D>(out + y * step, column + y * src_row, d);
         }
       }
     }
