@@ -22,7 +22,6 @@ namespace rgbtools {
 namespace {
 
 typedef double v4d __attribute__((vector_size(32)));
-typedef long long v4l __attribute__((vector_size(32)));
 typedef int v4i __attribute__((vector_size(16)));
 
 // The largest kernel a record describes faithfully: its count is 8 bits.

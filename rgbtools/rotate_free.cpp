@@ -11,6 +11,7 @@
 
 #include "imagecore/image.h"
 #include "imagecore/parallel.h"
+#include "rgbtools/pixel_moves.h"
 #include "rgbtools/rgbtools.h"
 
 namespace rgbtools {
@@ -43,8 +44,9 @@ struct Turning {
 // Result row i: each pixel is interpolated where the inverse turn puts it,
 // or 0 in every channel where that lies outside the source (its last row
 // and column included).
+template <unsigned D>
 void turned_row(const Turning& t, std::size_t i, unsigned char* out) {
-  const std::size_t w = std::size_t(t.w), d = t.d;
+  const std::size_t w = std::size_t(t.w), d = D ? D : t.d;
   const float v = float(i) - (t.cy - t.y0);
   const float tx = t.cx - t.x0;
   const float across = v * t.s + t.cx;
@@ -111,7 +113,11 @@ Fl_RGB_Image* rotate_free(const Fl_RGB_Image* image, float angle) {
   const std::size_t row_bytes = t.width * d;
   // Every result pixel depends only on the source and the fixed numbers
   // above, so the rows may be shared among threads.
-  imagecore::parallel_for(t.height, [&](std::size_t i) { turned_row(t, i, dst + i * row_bytes); });
+  by_depth(d, [&](auto depth) {
+    imagecore::parallel_for(t.width == 0 ? 0 : t.height, [&](std::size_t i) {
+      turned_row<decltype(depth)::value>(t, i, dst + i * row_bytes);
+    });
+  });
   return imagecore::wrap_array(std::move(array), unsigned(width), unsigned(height), d);
 }
 
