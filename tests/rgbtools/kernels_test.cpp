@@ -271,6 +271,30 @@ TEST(ApplyKernel, ResultsOutsideTheByteRangeAreLimitedAndNotANumberGivesZero) {
   EXPECT_EQ(bytes_of(low.get()), Bytes({255, 255, 0, 255, 255, 0}));
 }
 
+TEST(ApplyKernel, ColumnsAreSummedOuterAndRowsInner) {
+  // Weights 2^60, 1 / -2^60, 0 on ones: summed column by column the huge
+  // pair cancels before the 1 is added, giving 1; row by row the 1 would be
+  // lost against 2^60, giving 0.
+  const float huge = 1152921504606846976.0f;  // 2^60
+  const KernelPtr k = custom(2, 2, 100, 0, {huge, 1, -huge, 0});
+  ImagePtr img(make_uniform(3, 3, 3, {1, 1, 1}));
+  ImagePtr out(rgbtools::apply_kernel(img.get(), k.get()));
+  ASSERT_TRUE(out);
+  EXPECT_EQ(bytes_of(out.get()), Bytes(27, 100));
+}
+
+TEST(ApplyKernel, ProductsAreFormedInDoublePrecision) {
+  // (1 + 2^-23) x 255 - 255 is 255 x 2^-23 exactly in double precision, and
+  // times 2^22 gives 127.5, so 127; a product rounded to single precision
+  // would leave 2^-15 and give 128.
+  const float above_one = 1.00000011920928955078125f;  // 1 + 2^-23
+  const KernelPtr k = custom(2, 1, 4194304.0f, 0, {above_one, -1});
+  ImagePtr img(make_uniform(3, 2, 4, {255, 255, 255, 255}));
+  ImagePtr out(rgbtools::apply_kernel(img.get(), k.get()));
+  ASSERT_TRUE(out);
+  EXPECT_EQ(bytes_of(out.get()), Bytes(24, 127));
+}
+
 TEST(ApplyKernel, InPlaceDoesNotUncache) {
   const Bytes bytes = bytes_of(ImagePtr(make_noise(9, 7, 3, 3)).get());
   auto* counting = new CountingImage(9, 7, 3, bytes);
@@ -367,7 +391,7 @@ TEST_P(KernelAgainstReference, SameBytesNewAndInPlace) {
 }
 
 std::vector<ApplyCase> apply_cases() {
-  const int sizes[][2] = {{37, 9}, {7, 5}, {1, 1}, {3, 17}, {29, 31}, {2, 2}};
+  const int sizes[][2] = {{37, 9}, {7, 5}, {1, 1}, {3, 17}, {29, 31}, {2, 2}, {131, 67}};
   std::vector<ApplyCase> cases;
   for (const KernelCase& k : kernel_cases)
     for (const auto& s : sizes)
@@ -586,10 +610,11 @@ std::vector<DetailCase> detail_cases() {
 INSTANTIATE_TEST_SUITE_P(Sizes, DetailAgainstReference, ::testing::ValuesIn(detail_cases()),
                          case_name<DetailCase>);
 
-// Every loop here is split among threads by rows rather than as the rules
-// split it; the bytes must not depend on how many threads there are.
+// The kernel is applied in tiles and the averages run over rows, split among
+// threads otherwise than as the rules split them; the bytes must not depend
+// on how many threads there are.
 TEST(Filters, SameBytesOnAnyNumberOfThreads) {
-  ImagePtr src(make_noise(101, 67, 3, 9));
+  ImagePtr src(make_noise(301, 150, 3, 9));
   const KernelPtr blurmore = preset("blurmore");
   const Bytes pixels = bytes_of(src.get());
   std::vector<Bytes> results;
@@ -599,7 +624,7 @@ TEST(Filters, SameBytesOnAnyNumberOfThreads) {
     ImagePtr kernel(rgbtools::apply_kernel(src.get(), blurmore.get()));
     ImagePtr detail(rgbtools::enhance_detail(src.get(), 20, 1));
     unsigned char* box = nullptr;
-    ASSERT_EQ(rgbtools::box_average(box, pixels.data(), 101, 67, 3, 7), 1);
+    ASSERT_EQ(rgbtools::box_average(box, pixels.data(), 301, 150, 3, 7), 1);
     const std::unique_ptr<unsigned char[]> owned(box);
     ASSERT_TRUE(kernel && detail);
     for (const Bytes& b :
