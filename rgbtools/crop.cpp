@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "imagecore/image.h"
-#include "imagecore/parallel.h"
 #include "rgbtools/rgbtools.h"
 
 namespace rgbtools {
@@ -14,8 +13,8 @@ namespace rgbtools {
 // The rectangle is tested as x <= w and cw <= w - x (likewise down), which
 // cannot overflow where x + cw could. An image of width or height 0 that has
 // an array (such as an empty crop) still yields its empty rectangles. The
-// rows are copied on all threads: each result row is a copy of one source
-// row's piece, whoever copies it.
+// copy runs on the calling thread: it is bound by memory, and waking other
+// threads for it costs more than they save.
 Fl_RGB_Image* crop(const Fl_RGB_Image* image, unsigned x, unsigned y, unsigned cw, unsigned ch) {
   if (!image || !imagecore::pixels(image)) return nullptr;
   if (image->w() < 0 || image->h() < 0 || image->d() <= 0) return nullptr;
@@ -29,9 +28,8 @@ Fl_RGB_Image* crop(const Fl_RGB_Image* image, unsigned x, unsigned y, unsigned c
   const unsigned char* src = imagecore::pixels(image);
   const std::size_t corner = std::size_t(y) * src_row + std::size_t(x) * d;
   unsigned char* dst = array.get();
-  imagecore::parallel_for(row_bytes == 0 ? 0 : ch, [=](std::size_t r) {
+  for (std::size_t r = 0; r < ch && row_bytes > 0; ++r)
     std::memcpy(dst + r * row_bytes, src + corner + r * src_row, row_bytes);
-  });
   return imagecore::wrap_array(std::move(array), cw, ch, d);
 }
 
