@@ -427,8 +427,8 @@ INSTANTIATE_TEST_SUITE_P(Operations, GeometryAgainstReference,
                          ::testing::ValuesIn(geometry_cases()), case_name);
 
 // Every loop here is split among threads by rows or tiles, and the free
-// turn and the crop run on all threads; the bytes must not depend on how
-// many threads there are.
+// turn runs on all threads; the bytes must not depend on how many threads
+// there are.
 TEST(Geometry, SameBytesOnAnyNumberOfThreads) {
   std::vector<Bytes> results;
   for (int threads : {1, 2, 3, 7}) {
