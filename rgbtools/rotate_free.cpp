@@ -1,0 +1,124 @@
+// Turning by any angle: bilinear, counter-clockwise about the centre, onto
+// the canvas that bounds the turned image. The arithmetic is single
+// precision and every expression is evaluated in the order written.
+
+#include <FL/Fl_RGB_Image.H>
+
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <utility>
+
+#include "imagecore/image.h"
+#include "imagecore/parallel.h"
+#include "rgbtools/pixel_moves.h"
+#include "rgbtools/rgbtools.h"
+
+namespace rgbtools {
+
+namespace {
+
+constexpr double pi = 3.14159265358979323846;
+constexpr double full_turn_degrees = 360.0;
+constexpr double half_turn_degrees = 180.0;
+constexpr unsigned min_depth = 3;
+
+float min4(float a, float b, float c, float d) {
+  return std::fmin(std::fmin(a, b), std::fmin(c, d));
+}
+
+float max4(float a, float b, float c, float d) {
+  return std::fmax(std::fmax(a, b), std::fmax(c, d));
+}
+
+// Everything every result row needs, fixed before the loop.
+struct Turning {
+  const unsigned char* src;
+  int w, h;
+  unsigned d;
+  float c, s, cx, cy;
+  float x0, y0;  // the canvas's top-left corner in source coordinates about the centre
+  std::size_t width, height;
+};
+
+// Result row i: each pixel is interpolated where the inverse turn puts it,
+// or 0 in every channel where that lies outside the source (its last row
+// and column included).
+template <unsigned D>
+void turned_row(const Turning& t, std::size_t i, unsigned char* out) {
+  const std::size_t w = std::size_t(t.w), d = D ? D : t.d;
+  const float v = float(i) - (t.cy - t.y0);
+  const float tx = t.cx - t.x0;
+  const float across = v * t.s + t.cx;
+  const float down = v * t.c + t.cy;
+  const float last_x = float(t.w - 1), last_y = float(t.h - 1);
+  for (std::size_t j = 0; j < t.width; ++j, out += d) {
+    const float u = float(j) - tx;
+    const float X = u * t.c + across;
+    const float Y = down - u * t.s;
+    if (!(X >= 0.0f && Y >= 0.0f && X < last_x && Y < last_y)) {
+      for (std::size_t k = 0; k < d; ++k) out[k] = 0;
+      continue;
+    }
+    const int ix = static_cast<int>(X), iy = static_cast<int>(Y);
+    const float fx = X - float(ix), fy = Y - float(iy);
+    const unsigned char* p00 = t.src + (std::size_t(iy) * w + std::size_t(ix)) * d;
+    const unsigned char* p10 = p00 + d;
+    const unsigned char* p01 = p00 + w * d;
+    const unsigned char* p11 = p01 + d;
+    for (std::size_t k = 0; k < d; ++k) {
+      const float value = (float(p01[k]) * (1.0f - fx) + float(p11[k]) * fx) * fy +
+                          ((float(p10[k]) * fx + float(p00[k]) * (1.0f - fx)) * (1.0f - fy) + 0.5f);
+      out[k] = static_cast<unsigned char>(static_cast<int>(value));
+    }
+  }
+}
+
+}  // namespace
+
+// A source of width or height 0 is turned too: nothing of it lies inside
+// the test, so its small canvas is all 0. A canvas that cannot be made (an
+// angle that is not finite, a side past INT_MAX, more than 2^32 - 1 bytes)
+// gives null, before anything is allocated.
+Fl_RGB_Image* rotate_free(const Fl_RGB_Image* image, float angle) {
+  if (!image || !imagecore::pixels(image)) return nullptr;
+  if (image->d() < int(min_depth) || image->w() < 0 || image->h() < 0) return nullptr;
+  if (!std::isfinite(angle)) return nullptr;
+  const int w = image->w(), h = image->h();
+  const unsigned d = unsigned(image->d());
+  if (w > 0 && h > 0 && imagecore::image_bytes(unsigned(w), unsigned(h), d) == 0) return nullptr;
+
+  const float turn =
+      static_cast<float>((full_turn_degrees - double(angle)) * pi / half_turn_degrees);
+  const float c = std::cos(turn), s = std::sin(turn);
+  const float cx = float(w) * 0.5f, cy = float(h) * 0.5f, rx = float(w) - cx;
+  const float fh = float(h);
+  const float X1 = (-cx * c + cx) + s * cy, X2 = s * cy + (rx * c + cx),
+              X3 = (-cx * c + cx) + (cy - fh) * s, X4 = (rx * c + cx) + (cy - fh) * s;
+  const float Y1 = (-cx) * s + (cy - c * cy), Y2 = rx * s + (cy - c * cy),
+              Y3 = (-cx) * s + ((fh - cy) * c + cy), Y4 = ((fh - cy) * c + cy) + rx * s;
+  const float x0 = std::floor(min4(X1, X2, X3, X4)), y0 = std::floor(min4(Y1, Y2, Y3, Y4));
+  // The corners lie within a few times the source's sides of its centre, so
+  // these fit 64 bits; the canvas is checked before it is allocated.
+  const std::int64_t width = std::int64_t(std::ceil(max4(X1, X2, X3, X4))) - std::int64_t(x0);
+  const std::int64_t height = std::int64_t(std::ceil(max4(Y1, Y2, Y3, Y4))) - std::int64_t(y0);
+  if (width > INT_MAX || height > INT_MAX) return nullptr;
+  const std::size_t bytes = imagecore::image_bytes(std::uint64_t(width), std::uint64_t(height), d);
+  if (bytes == 0 && width > 0 && height > 0) return nullptr;
+
+  imagecore::PixelArray array = imagecore::new_pixels(bytes);
+  const Turning t{imagecore::pixels(image), w, h, d, c, s, cx, cy, x0, y0, std::size_t(width),
+                  std::size_t(height)};
+  unsigned char* dst = array.get();
+  const std::size_t row_bytes = t.width * d;
+  // Every result pixel depends only on the source and the fixed numbers
+  // above, so the rows may be shared among threads.
+  by_depth(d, [&](auto depth) {
+    imagecore::parallel_for(t.width == 0 ? 0 : t.height, [&](std::size_t i) {
+      turned_row<decltype(depth)::value>(t, i, dst + i * row_bytes);
+    });
+  });
+  return imagecore::wrap_array(std::move(array), unsigned(width), unsigned(height), d);
+}
+
+}  // namespace rgbtools
