@@ -23,8 +23,8 @@ def cases(data):
             def pil(sw=sw, sh=sh, W=W, H=H, f=f):
                 noise_image(sw, sh).resize((W, H), PIL_FILTERS[f])
 
-            def ocv(sw=sw, sh=sh, W=W, H=H, f=f):
-                cv2.resize(noise_array(sw, sh), (W, H), interpolation=cv_filters[f])
+            def ocv(sw=sw, sh=sh, W=W, H=H, flag=cv_filters.get(f)):
+                cv2.resize(noise_array(sw, sh), (W, H), interpolation=flag)
 
             out.append(Case(f"rescale/{sw}/{sh}/{W}/{H}/{f}",
                             f"rescale {sw}x{sh} -> {W}x{H} {NAMES[f]}",
