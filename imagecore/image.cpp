@@ -55,6 +55,7 @@ Fl_RGB_Image* owning_copy(const Fl_RGB_Image* img) {
   if (!shape || img->ld() < 0) return nullptr;
   const std::size_t row = std::size_t(shape->w) * shape->d;
   const std::size_t stride = img->ld() ? std::size_t(img->ld()) : row;
+  if (stride < row) return nullptr;  // rows that overlap would run past the array
   PixelArray array = new_pixels(shape->bytes);
   const unsigned char* src = pixels(img);
   for (std::size_t y = 0; y < shape->h; ++y)

@@ -65,7 +65,8 @@ Fl_RGB_Image* wrap_array(PixelArray array, unsigned w, unsigned h, unsigned d);
 // A packed copy of an image in a new image that owns its array, as the
 // widget toolkit's own copy makes it: rows are read ld() bytes apart when the
 // image has a line size of its own. Null for an image without pixels, a
-// negative line size or a byte count that does not fit 32 bits.
+// line size that is negative or shorter than a row, or a byte count that
+// does not fit 32 bits.
 Fl_RGB_Image* owning_copy(const Fl_RGB_Image* img);
 
 }  // namespace imagecore

@@ -22,11 +22,13 @@ void by_depth(unsigned d, const Body& body) {
     body(std::integral_constant<unsigned, 0>());
 }
 
+// One pixel of d bytes (D when known, else d) copied from src to dst.
 template <unsigned D>
 inline void copy_pixel(unsigned char* dst, const unsigned char* src, unsigned d) {
   std::memcpy(dst, src, D ? D : d);
 }
 
+// Two pixels of d bytes (D when known, else d) change places.
 template <unsigned D>
 inline void swap_pixels(unsigned char* a, unsigned char* b, unsigned d) {
   if constexpr (D != 0) {

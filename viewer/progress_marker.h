@@ -13,6 +13,9 @@ struct MarkerGeometry {
   int ty;   // label baseline
 };
 
+// The marker of a widget at (x, y) of w x h showing `value` among the slots
+// min .. max: slots at least 2 wide, the bar at least 2 high, and its left
+// edge held within +/- 2^29, however far off the widget the value puts it.
 MarkerGeometry marker_geometry(int x, int y, int w, int h, std::uint32_t min, std::uint32_t max,
                                std::uint32_t value);
 

@@ -1,11 +1,13 @@
 // The display copy as an 8-bit greyscale PNG file, grey taken from the first
 // byte of every pixel. The file is written beside its target under a fresh
 // name and renamed over it only once complete, so a failed save never
-// destroys the file it was meant to replace.
+// destroys the file it was meant to replace. (Renaming gives the file a new
+// identity: other hard links to the old one keep the old picture.)
 
 #include <FL/Fl_RGB_Image.H>
 #include <fcntl.h>
 #include <png.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -62,19 +64,39 @@ int write_grey_rows(std::FILE* file, const unsigned char* pixels, png_uint_32 w,
   return 1;
 }
 
-// A new, empty file beside `path` (its name is `path` with a unique suffix),
-// opened for writing, or null. It gets the permissions a plain fopen would
-// give it: 0666 less the umask.
-std::FILE* create_beside(const std::string& path, std::string& name) {
+// The file a save replaces: where a symbolic link at `path` leads, so that
+// saving through a link replaces the linked file and keeps the link, or else
+// the path itself.
+std::string save_target(const char* path) {
+  struct stat info;
+  if (lstat(path, &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+  char* resolved = realpath(path, nullptr);
+  if (!resolved) return path;
+  std::string target(resolved);
+  std::free(resolved);
+  return target;
+}
+
+// A new, empty file in the target's folder under a short hidden name (so
+// that a target name near the length limit still leaves room), opened for
+// writing, or null. It gets the permissions of the file it will replace, or
+// for a new file those a plain fopen would give: 0666 less the umask.
+std::FILE* create_beside(const std::string& target, std::string& name) {
   static std::atomic<unsigned> serial{0};
+  const std::size_t slash = target.rfind('/');
+  const std::string folder =
+      slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+  struct stat existing;
+  const bool replaces = stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
   for (int attempt = 0; attempt < temporary_name_attempts; ++attempt) {
-    name = path + "." + std::to_string(getpid()) + "-" + std::to_string(serial++) + ".part";
+    name = folder + ".quillmere-png-" + std::to_string(getpid()) + "-" + std::to_string(serial++);
     const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
       if (errno == EEXIST) continue;
       return nullptr;
     }
-    std::FILE* file = fdopen(fd, "wb");
+    std::FILE* file = nullptr;
+    if (!replaces || fchmod(fd, existing.st_mode & 07777) == 0) file = fdopen(fd, "wb");
     if (!file) {
       close(fd);
       unlink(name.c_str());
@@ -89,8 +111,9 @@ std::FILE* create_beside(const std::string& path, std::string& name) {
 int Fl_ImageViewer::save_png(const char* path) {
   const auto shape = imagecore::shape_of(display_copy_);
   if (!shape || !path) return 0;
+  const std::string target = save_target(path);
   std::string temporary;
-  std::FILE* file = create_beside(path, temporary);
+  std::FILE* file = create_beside(target, temporary);
   if (!file) return 0;
   bool complete =
       write_grey_rows(file, imagecore::pixels(display_copy_), shape->w, shape->h, shape->d) == 1;
@@ -98,7 +121,7 @@ int Fl_ImageViewer::save_png(const char* path) {
   // close decide whether it is whole.
   complete = std::fflush(file) == 0 && complete;
   complete = std::fclose(file) == 0 && complete;
-  if (complete && std::rename(temporary.c_str(), path) == 0) return 1;
+  if (complete && std::rename(temporary.c_str(), target.c_str()) == 0) return 1;
   std::remove(temporary.c_str());
   return 0;
 }

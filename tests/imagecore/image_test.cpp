@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <utility>
+#include <vector>
 
 #include "tests/support/test_images.h"
 
@@ -56,6 +57,21 @@ TEST(ReleaseImage, FreesBothKindsOnceAndNullsThePointer) {
   EXPECT_EQ(owning, nullptr);
   imagecore::release_image(made);
   EXPECT_EQ(made, nullptr);
+}
+
+TEST(OwningCopy, ReadsRowsAtTheLineSizeAndRefusesOneShorterThanARow) {
+  // Two rows of two RGB pixels, 8 bytes apart: 6 bytes of pixels, 2 of padding.
+  const unsigned char padded[] = {1, 2, 3, 4, 5, 6, 99, 99, 7, 8, 9, 10, 11, 12, 99, 99};
+  Fl_RGB_Image img(padded, 2, 2, 3, 8);
+  imagecore::ImagePtr copy(imagecore::owning_copy(&img));
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(copy->ld(), 0);
+  EXPECT_EQ(testing_support::bytes_of(copy.get()),
+            (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+  Fl_RGB_Image overlapping(padded, 2, 2, 3, 5);
+  EXPECT_EQ(imagecore::owning_copy(&overlapping), nullptr);
+  Fl_RGB_Image negative(padded, 2, 2, 3, -8);
+  EXPECT_EQ(imagecore::owning_copy(&negative), nullptr);
 }
 
 TEST(WrapArray, TakesTheArrayAndAllowsAnEmptyImage) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "rgbtools/rgbtools.h"
+#include "tests/support/counting_image.h"
 #include "tests/support/guards.h"
 #include "tests/support/test_images.h"
 
@@ -26,6 +27,7 @@ using Bytes = std::vector<std::uint8_t>;
 using imagecore::ImagePtr;
 using testing_support::at;
 using testing_support::bytes_of;
+using testing_support::CountingImage;
 using testing_support::make_image;
 using testing_support::make_noise;
 using testing_support::make_uniform;
@@ -247,13 +249,6 @@ TEST(Composite, ClipsToTheTargetsOwnHeight) {
 
 // Sizes and depths the step cannot draw with, and null pointers, change
 // nothing; the image forms report 1 only for two pointers and then uncache.
-class CountingImage : public Fl_RGB_Image {
- public:
-  using Fl_RGB_Image::Fl_RGB_Image;
-  void uncache() override { ++uncached; }
-  int uncached = 0;
-};
-
 TEST(Composite, RejectedAndIgnoredInput) {
   ImagePtr overlay(make_noise(3, 3, 3, 11));
   ImagePtr grey(make_uniform(3, 3, 1, {200}));
@@ -269,23 +264,23 @@ TEST(Composite, RejectedAndIgnoredInput) {
   rgbtools::blend_onto_buffer(nullptr, 4, 4, 4, overlay.get(), 0, 0, 1.0f);
   EXPECT_EQ(buffer, Bytes(4 * 4 * 4, 50));
 
-  unsigned char pixels[3 * 3 * 3] = {};
-  CountingImage image(pixels, 3, 3, 3);
-  EXPECT_EQ(rgbtools::blend_onto_image(&image, nullptr, 0, 0, 1.0f), 0);
+  auto* image = new CountingImage(3, 3, 3, Bytes(3 * 3 * 3, 0));
+  const ImagePtr held(image);
+  EXPECT_EQ(rgbtools::blend_onto_image(image, nullptr, 0, 0, 1.0f), 0);
   EXPECT_EQ(rgbtools::subtract_onto_image(nullptr, overlay.get(), 0, 0, 1.0f), 0);
-  EXPECT_EQ(image.uncached, 0);
-  EXPECT_EQ(rgbtools::blend_onto_image(&image, grey.get(), 0, 0, 1.0f), 1);
-  EXPECT_EQ(rgbtools::subtract_onto_image(&image, overlay.get(), 9, 9, 1.0f), 1);
-  EXPECT_EQ(image.uncached, 2);
-  EXPECT_EQ(rgbtools::blend_onto_image(&image, overlay.get(), 0, 0, 1.0f), 1);
-  EXPECT_EQ(image.uncached, 3);
-  EXPECT_EQ(pixels[26], bytes_of(overlay.get())[26]);
+  EXPECT_EQ(image->uncached, 0);
+  EXPECT_EQ(rgbtools::blend_onto_image(image, grey.get(), 0, 0, 1.0f), 1);
+  EXPECT_EQ(rgbtools::subtract_onto_image(image, overlay.get(), 9, 9, 1.0f), 1);
+  EXPECT_EQ(image->uncached, 2);
+  EXPECT_EQ(rgbtools::blend_onto_image(image, overlay.get(), 0, 0, 1.0f), 1);
+  EXPECT_EQ(image->uncached, 3);
+  EXPECT_EQ(bytes_of(image)[26], bytes_of(overlay.get())[26]);
 
-  unsigned char grey_pixels[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
-  CountingImage grey_image(grey_pixels, 3, 3, 1);
-  EXPECT_EQ(rgbtools::blend_onto_image(&grey_image, overlay.get(), 0, 0, 1.0f), 1);
-  EXPECT_EQ(grey_pixels[8], 9);
-  EXPECT_EQ(grey_image.uncached, 1);
+  auto* grey_image = new CountingImage(3, 3, 1, {1, 2, 3, 4, 5, 6, 7, 8, 9});
+  const ImagePtr grey_held(grey_image);
+  EXPECT_EQ(rgbtools::blend_onto_image(grey_image, overlay.get(), 0, 0, 1.0f), 1);
+  EXPECT_EQ(bytes_of(grey_image)[8], 9);
+  EXPECT_EQ(grey_image->uncached, 1);
 }
 
 // The merges by the same reference: a zeroed canvas, the steps in order,

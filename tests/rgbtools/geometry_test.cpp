@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "rgbtools/rgbtools.h"
-#include "tests/rgbtools/counting_image.h"
+#include "tests/support/counting_image.h"
 #include "tests/support/guards.h"
 #include "tests/support/test_images.h"
 

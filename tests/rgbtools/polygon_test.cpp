@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "rgbtools/rgbtools.h"
+#include "tests/support/counting_image.h"
 #include "tests/support/test_images.h"
 
 namespace {
@@ -210,21 +211,14 @@ TEST(FillPolygon, RejectedInputChangesAndWritesNothing) {
   EXPECT_EQ(bytes_of(grey.get()), Bytes(72, 4));
 }
 
-class CountingImage : public Fl_RGB_Image {
- public:
-  using Fl_RGB_Image::Fl_RGB_Image;
-  void uncache() override { ++uncached; }
-  int uncached = 0;
-};
-
 TEST(FillPolygon, UncachesAfterFillingEvenWhenNothingLandsInside) {
-  unsigned char pixels[4 * 4 * 3] = {};
-  CountingImage img(pixels, 4, 4, 3);
+  auto* counting = new testing_support::CountingImage(4, 4, 3, Bytes(4 * 4 * 3, 0));
+  const ImagePtr held(counting);
   const std::vector<int> outside = {50, 50, 60, 50, 60, 60};
-  fill(&img, outside, 3, white);
-  EXPECT_EQ(img.uncached, 1);
-  fill(&img, outside, 2, white);
-  EXPECT_EQ(img.uncached, 1);
+  fill(counting, outside, 3, white);
+  EXPECT_EQ(counting->uncached, 1);
+  fill(counting, outside, 2, white);
+  EXPECT_EQ(counting->uncached, 1);
 }
 
 struct Shape {

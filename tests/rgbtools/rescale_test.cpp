@@ -5,6 +5,7 @@
 
 #include "rgbtools/rgbtools.h"
 #include "tests/support/guards.h"
+#include "tests/support/reference_resample.h"
 #include "tests/support/test_images.h"
 
 namespace {
@@ -107,13 +108,15 @@ TEST(Blur, GoesThroughTheReducedSize) {
   } cases[] = {{100, 50, 8, 12, 6}, {5, 5, 8, 10, 10}, {640, 50, 8, 80, 6}, {7, 40, 8, 10, 5}};
   for (const auto& c : cases) {
     ImagePtr src(make_noise(c.w, c.h, 4, c.w));
-    ImagePtr small(rgbtools::rescale(src.get(), c.sw, c.sh, 1));
-    ImagePtr expected(rgbtools::rescale(small.get(), c.w, c.h, 4));
+    const auto small = testing_support::reference_scale(BilinearFilter(), bytes_of(src.get()), c.w,
+                                                        c.h, 4, c.sw, c.sh);
+    const auto expected =
+        testing_support::reference_scale(BSplineFilter(), small, c.sw, c.sh, 4, c.w, c.h);
     ImagePtr out(rgbtools::blur(src.get(), c.factor));
     ASSERT_TRUE(out);
     EXPECT_EQ(out->w(), c.w);
     EXPECT_EQ(out->h(), c.h);
-    EXPECT_EQ(bytes_of(out.get()), bytes_of(expected.get())) << c.w << "x" << c.h;
+    EXPECT_EQ(bytes_of(out.get()), expected) << c.w << "x" << c.h;
   }
 }
 

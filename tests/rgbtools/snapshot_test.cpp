@@ -17,6 +17,7 @@
 
 #include "rgbtools/rgbtools.h"
 #include "tests/support/gui.h"
+#include "tests/support/reference_resample.h"
 #include "tests/support/test_images.h"
 
 namespace {
@@ -168,14 +169,18 @@ TEST(SnapshotWindowBlurred, FactorEightGoesThrough80x55) {
   PaintedWindow window(0, 0, 640, 440);
   testing_support::show_and_wait(&window);
   ImagePtr plain(rgbtools::snapshot_window(&window));
-  ImagePtr small(rgbtools::rescale(plain.get(), 80, 55, filter_number::bilinear));
-  ImagePtr expected(rgbtools::rescale(small.get(), 640, 440, filter_number::bspline));
+  ASSERT_NE(plain, nullptr);
+  const BilinearFilter shrink;
+  const BSplineFilter grow;
+  const auto small =
+      testing_support::reference_scale(shrink, bytes_of(plain.get()), 640, 440, 3, 80, 55);
+  const auto expected = testing_support::reference_scale(grow, small, 80, 55, 3, 640, 440);
   ImagePtr blurred(rgbtools::snapshot_window_blurred(&window, 8));
   ASSERT_NE(blurred, nullptr);
   EXPECT_EQ(blurred->w(), 640);
   EXPECT_EQ(blurred->h(), 440);
   EXPECT_EQ(blurred->d(), 3);
-  EXPECT_EQ(bytes_of(blurred.get()), bytes_of(expected.get()));
+  EXPECT_EQ(bytes_of(blurred.get()), expected);
   // Far from every edge the boxes keep their colours.
   EXPECT_EQ(pixel(blurred.get(), 100, 220), red);
   EXPECT_EQ(pixel(blurred.get(), 500, 350), grey);

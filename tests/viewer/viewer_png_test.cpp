@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <csignal>
 #include <cstdint>
@@ -74,6 +76,7 @@ std::vector<std::string> entries(const std::string& folder) {
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(folder))
     names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
   return names;
 }
 
@@ -175,6 +178,41 @@ TEST(SavePngFile, SavingTwiceReplacesTheFile) {
   EXPECT_EQ(png.h, 440u);
   EXPECT_EQ(png.rows, std::vector<std::uint8_t>(220 * 440, 220));
   EXPECT_EQ(entries(folder.path()), std::vector<std::string>{"shot.png"});
+}
+
+// What a replaced file keeps: a name as long as the file system allows, the
+// permissions it had, and a symbolic link leading to it stays a link.
+TEST(SavePngFile, ReplacingKeepsLongNamesPermissionsAndLinks) {
+  Fl_ImageViewer viewer(0, 0, 640, 440);
+  ImagePtr img(testing_support::make_uniform(64, 44, 3, {90, 0, 0}));
+  viewer.image(img.get(), 1);
+  TempFolder folder;
+  PngFile png;
+
+  const std::string long_name = folder.file(std::string(251, 'n') + ".png");
+  ASSERT_EQ(viewer.save_png(long_name.c_str()), 1);
+  ASSERT_TRUE(read_png_file(long_name.c_str(), png));
+  EXPECT_EQ(png.rows.front(), 90);
+
+  const std::string kept = folder.file("kept.png");
+  testing_support::write_file(kept, {1, 2, 3});
+  ASSERT_EQ(chmod(kept.c_str(), 0640), 0);
+  ASSERT_EQ(viewer.save_png(kept.c_str()), 1);
+  struct stat info;
+  ASSERT_EQ(stat(kept.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+
+  const std::string link = folder.file("link.png");
+  ASSERT_EQ(symlink(kept.c_str(), link.c_str()), 0);
+  ImagePtr second(testing_support::make_uniform(64, 44, 3, {170, 0, 0}));
+  viewer.image(second.get(), 1);
+  ASSERT_EQ(viewer.save_png(link.c_str()), 1);
+  ASSERT_EQ(lstat(link.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  ASSERT_TRUE(read_png_file(kept.c_str(), png));
+  EXPECT_EQ(png.rows.front(), 170);
+  EXPECT_EQ(entries(folder.path()),
+            (std::vector<std::string>{"kept.png", "link.png", std::string(251, 'n') + ".png"}));
 }
 
 TEST(SavePngFile, NothingToSaveOrNowhereToSaveItWritesNothing) {
