@@ -5,6 +5,7 @@
 #include <FL/Fl_RGB_Image.H>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "imagecore/image.h"
@@ -26,7 +27,7 @@ class CountingImage : public Fl_RGB_Image {
  private:
   static const unsigned char* copy_of(const std::vector<std::uint8_t>& bytes) {
     auto* array = new unsigned char[bytes.size()];
-    for (std::size_t i = 0; i < bytes.size(); ++i) array[i] = bytes[i];
+    if (!bytes.empty()) std::memcpy(array, bytes.data(), bytes.size());
     return array;
   }
 };
