@@ -9,10 +9,6 @@ typedef unsigned char v16u8 __attribute__((vector_size(16)));
 constexpr std::size_t rgb = 3;
 constexpr std::size_t group = 5;  // RGB pixels in one 16-byte vector, with a byte to spare
 
-// Byte i of five reversed pixels is byte 1 + (4 - i / 3) * 3 + i % 3 of the
-// 16 bytes that end with the five source pixels; byte 15 is spare.
-constexpr v16u8 reversal = {13, 14, 15, 10, 11, 12, 7, 8, 9, 4, 5, 6, 1, 2, 3, 0};
-
 }  // namespace
 
 #if QUILLMERE_SIMD_CLONES
@@ -26,7 +22,9 @@ void reversed_rgb_row(unsigned char* dst, const unsigned char* src, std::size_t 
   for (; x + group + 1 <= w; x += group) {
     v16u8 v;
     std::memcpy(&v, src + (w - group - x) * rgb - 1, sizeof v);
-    v = __builtin_shuffle(v, reversal);
+    // Byte i of five reversed pixels is byte 1 + (4 - i / 3) * 3 + i % 3 of
+    // the 16 bytes that end with the five source pixels; byte 15 is spare.
+    v = __builtin_shufflevector(v, v, 13, 14, 15, 10, 11, 12, 7, 8, 9, 4, 5, 6, 1, 2, 3, 0);
     std::memcpy(dst + x * rgb, &v, sizeof v);
   }
   for (; x < w; ++x) std::memcpy(dst + x * rgb, src + (w - 1 - x) * rgb, rgb);
