@@ -7,7 +7,6 @@
 
 #include <memory>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -36,12 +35,6 @@ const char* const filter_names[filter_number::count] = {"box", "bilinear", "bicu
 std::ostream& operator<<(std::ostream& os, const Case& c) {
   return os << filter_names[c.filter] << "_d" << c.depth << "_" << c.sw << "x" << c.sh << "_to_"
             << c.W << "x" << c.H << "_t" << c.threads;
-}
-
-std::string case_name(const ::testing::TestParamInfo<Case>& info) {
-  std::ostringstream name;
-  name << info.param;
-  return name.str();
 }
 
 class EngineAgainstReference : public ::testing::TestWithParam<Case> {};
@@ -87,7 +80,7 @@ std::vector<Case> all_cases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllFilters, EngineAgainstReference, ::testing::ValuesIn(all_cases()),
-                         case_name);
+                         ::testing::PrintToStringParamName());
 
 // The public passes on their own, on buffers of exactly the stated size:
 // every destination byte is written (two different sentinels give the same
@@ -132,6 +125,6 @@ std::vector<Case> pass_cases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllFilters, PassesAgainstReference, ::testing::ValuesIn(pass_cases()),
-                         case_name);
+                         ::testing::PrintToStringParamName());
 
 }  // namespace

@@ -10,7 +10,6 @@
 #include <limits>
 #include <memory>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -302,11 +301,7 @@ std::vector<Case> reference_cases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Alpha, AlphaAgainstReference, ::testing::ValuesIn(reference_cases()),
-                         [](const ::testing::TestParamInfo<Case>& info) {
-                           std::ostringstream name;
-                           name << info.param;
-                           return name.str();
-                         });
+                         ::testing::PrintToStringParamName());
 
 TEST(WithAlphaMap, NullMapOrExtremeCountsKeepTheImagesAlpha) {
   ImagePtr rgba(make_image(2, 1, 4, {1, 2, 3, 40, 5, 6, 7, 80}));

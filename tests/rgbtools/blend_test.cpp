@@ -81,12 +81,6 @@ std::ostream& operator<<(std::ostream& os, const Case& c) {
             << "_" << (c.y < 0 ? "m" : "") << std::llabs(c.y) << "_o" << o << "_t" << c.threads;
 }
 
-std::string case_name(const ::testing::TestParamInfo<Case>& info) {
-  std::ostringstream name;
-  name << info.param;
-  return name.str();
-}
-
 class CompositeAgainstReference : public ::testing::TestWithParam<Case> {};
 
 TEST_P(CompositeAgainstReference, BufferAndImageForms) {
@@ -137,7 +131,7 @@ std::vector<Case> composite_cases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CompositeAgainstReference, ::testing::ValuesIn(composite_cases()),
-                         case_name);
+                         ::testing::PrintToStringParamName());
 
 // Opacities outside 0..1 are the caller's to avoid; they still give bytes in
 // range by the same rule, and a NaN or negative one draws nothing.

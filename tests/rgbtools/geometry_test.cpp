@@ -352,12 +352,6 @@ std::ostream& operator<<(std::ostream& os, const GeometryCase& c) {
   return os << "_t" << c.threads;
 }
 
-std::string case_name(const ::testing::TestParamInfo<GeometryCase>& info) {
-  std::ostringstream name;
-  name << info.param;
-  return name.str();
-}
-
 std::optional<Picture> run(const GeometryCase& c, Fl_RGB_Image* img) {
   switch (c.op) {
     case Op::flip_v: return result_of(rgbtools::flip_vertical(img));
@@ -424,7 +418,8 @@ std::vector<GeometryCase> geometry_cases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Operations, GeometryAgainstReference,
-                         ::testing::ValuesIn(geometry_cases()), case_name);
+                         ::testing::ValuesIn(geometry_cases()),
+                         ::testing::PrintToStringParamName());
 
 // Every loop here is split among threads by rows or tiles, and the free
 // turn runs on all threads; the bytes must not depend on how many threads

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <limits>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -170,11 +169,7 @@ std::vector<RefCase> reference_cases() {
 
 INSTANTIATE_TEST_SUITE_P(Gradients, GradientAgainstReference,
                          ::testing::ValuesIn(reference_cases()),
-                         [](const ::testing::TestParamInfo<RefCase>& info) {
-                           std::ostringstream name;
-                           name << info.param;
-                           return name.str();
-                         });
+                         ::testing::PrintToStringParamName());
 
 struct DitherCase {
   Direction dir;
@@ -248,11 +243,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DitherCase{Direction::vertical, 5, 301, 0x10203000, 0xFFFFFF00},
                       DitherCase{Direction::horizontal, 9, 256, 0x102030FF, 0xF0E0D0FF},
                       DitherCase{Direction::horizontal, 300, 263, 0x00000000, 0xFFFFFFFF}),
-    [](const ::testing::TestParamInfo<DitherCase>& info) {
-      std::ostringstream name;
-      name << info.param;
-      return name.str();
-    });
+    ::testing::PrintToStringParamName());
 
 TEST(Gradient, DitheringWantsTwoHundredFiftySixRowsEitherWay) {
   for (Direction dir : {Direction::vertical, Direction::horizontal}) {

@@ -10,7 +10,6 @@
 #include <limits>
 #include <memory>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -360,13 +359,6 @@ std::ostream& operator<<(std::ostream& os, const ApplyCase& c) {
   return os << c.kernel->name << "_" << c.w << "x" << c.h << "_d" << c.depth << "_t" << c.threads;
 }
 
-template <class Case>
-std::string case_name(const ::testing::TestParamInfo<Case>& info) {
-  std::ostringstream name;
-  name << info.param;
-  return name.str();
-}
-
 class KernelAgainstReference : public ::testing::TestWithParam<ApplyCase> {};
 
 TEST_P(KernelAgainstReference, SameBytesNewAndInPlace) {
@@ -401,7 +393,7 @@ std::vector<ApplyCase> apply_cases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kernels, KernelAgainstReference, ::testing::ValuesIn(apply_cases()),
-                         case_name<ApplyCase>);
+                         ::testing::PrintToStringParamName());
 
 // ---- box average ----
 
@@ -490,7 +482,7 @@ std::vector<BoxCase> box_cases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, BoxAgainstReference, ::testing::ValuesIn(box_cases()),
-                         case_name<BoxCase>);
+                         ::testing::PrintToStringParamName());
 
 // ---- detail enhancement ----
 
@@ -608,7 +600,7 @@ std::vector<DetailCase> detail_cases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, DetailAgainstReference, ::testing::ValuesIn(detail_cases()),
-                         case_name<DetailCase>);
+                         ::testing::PrintToStringParamName());
 
 // The kernel is applied in tiles and the averages run over rows, split among
 // threads otherwise than as the rules split them; the bytes must not depend

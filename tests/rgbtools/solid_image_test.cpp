@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <ostream>
-#include <sstream>
 #include <vector>
 
 #include "rgbtools/rgbtools.h"
@@ -75,10 +74,6 @@ std::vector<Case> cases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SolidImageAgainstReference, ::testing::ValuesIn(cases()),
-                         [](const ::testing::TestParamInfo<Case>& info) {
-                           std::ostringstream name;
-                           name << info.param;
-                           return name.str();
-                         });
+                         ::testing::PrintToStringParamName());
 
 }  // namespace
