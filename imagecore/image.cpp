@@ -16,13 +16,20 @@ std::size_t image_bytes(std::uint64_t w, std::uint64_t h, std::uint64_t d) {
   return static_cast<std::size_t>(wh * d);
 }
 
-std::optional<ImageShape> shape_of(const Fl_RGB_Image* img) {
+std::optional<ImageShape> shape_of_any_size(const Fl_RGB_Image* img) {
   if (!img || !img->array) return std::nullopt;
-  if (img->w() <= 0 || img->h() <= 0 || img->d() <= 0) return std::nullopt;
+  if (img->w() < 0 || img->h() < 0 || img->d() <= 0) return std::nullopt;
   const ImageShape shape{static_cast<unsigned>(img->w()), static_cast<unsigned>(img->h()),
                          static_cast<unsigned>(img->d()),
                          image_bytes(unsigned(img->w()), unsigned(img->h()), unsigned(img->d()))};
-  if (shape.bytes == 0) return std::nullopt;
+  // With both sides positive, no bytes means too many.
+  if (shape.bytes == 0 && shape.w > 0 && shape.h > 0) return std::nullopt;
+  return shape;
+}
+
+std::optional<ImageShape> shape_of(const Fl_RGB_Image* img) {
+  const std::optional<ImageShape> shape = shape_of_any_size(img);
+  if (!shape || shape->bytes == 0) return std::nullopt;
   return shape;
 }
 

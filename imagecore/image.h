@@ -25,13 +25,17 @@ std::size_t image_bytes(std::uint64_t w, std::uint64_t h, std::uint64_t d);
 
 struct ImageShape {
   unsigned w, h, d;
-  std::size_t bytes;  // w * h * d, never 0 and at most max_image_bytes
+  std::size_t bytes;  // w * h * d, at most max_image_bytes
 };
 
-// The shape of an image that has pixels; nullopt for a null image, a null
-// pixel array, a width, height or depth that is not positive, or a byte count
-// that does not fit 32 bits.
+// The shape of an image that has pixels (bytes is never 0); nullopt for a
+// null image, a null pixel array, a width, height or depth that is not
+// positive, or a byte count that does not fit 32 bits.
 std::optional<ImageShape> shape_of(const Fl_RGB_Image* img);
+
+// The same, but a width or height of 0 is allowed (bytes is then 0), for
+// the operations that turn or cut even an empty image.
+std::optional<ImageShape> shape_of_any_size(const Fl_RGB_Image* img);
 
 // Start of an image's pixel array; writable only through a writable image.
 const unsigned char* pixels(const Fl_RGB_Image* img);

@@ -16,10 +16,9 @@ namespace rgbtools {
 // copy runs on the calling thread: it is bound by memory, and waking other
 // threads for it costs more than they save.
 Fl_RGB_Image* crop(const Fl_RGB_Image* image, unsigned x, unsigned y, unsigned cw, unsigned ch) {
-  if (!image || !imagecore::pixels(image)) return nullptr;
-  if (image->w() < 0 || image->h() < 0 || image->d() <= 0) return nullptr;
-  const unsigned w = unsigned(image->w()), h = unsigned(image->h()), d = unsigned(image->d());
-  if (w > 0 && h > 0 && imagecore::image_bytes(w, h, d) == 0) return nullptr;
+  const auto shape = imagecore::shape_of_any_size(image);
+  if (!shape) return nullptr;
+  const unsigned w = shape->w, h = shape->h, d = shape->d;
   if (x > w || y > h || cw > w - x || ch > h - y) return nullptr;
 
   // Inside an image whose bytes fit 32 bits, so does the rectangle's.

@@ -81,12 +81,10 @@ void turned_row(const Turning& t, std::size_t i, unsigned char* out) {
 // angle that is not finite, a side past INT_MAX, more than 2^32 - 1 bytes)
 // gives null, before anything is allocated.
 Fl_RGB_Image* rotate_free(const Fl_RGB_Image* image, float angle) {
-  if (!image || !imagecore::pixels(image)) return nullptr;
-  if (image->d() < int(min_depth) || image->w() < 0 || image->h() < 0) return nullptr;
-  if (!std::isfinite(angle)) return nullptr;
-  const int w = image->w(), h = image->h();
-  const unsigned d = unsigned(image->d());
-  if (w > 0 && h > 0 && imagecore::image_bytes(unsigned(w), unsigned(h), d) == 0) return nullptr;
+  const auto shape = imagecore::shape_of_any_size(image);
+  if (!shape || shape->d < min_depth || !std::isfinite(angle)) return nullptr;
+  const int w = int(shape->w), h = int(shape->h);
+  const unsigned d = shape->d;
 
   const float turn =
       static_cast<float>((full_turn_degrees - double(angle)) * pi / half_turn_degrees);

@@ -43,6 +43,25 @@ TEST(ShapeOf, ImagesWithoutPixelsHaveNoShape) {
   EXPECT_EQ(shape->bytes, 140u);
 }
 
+TEST(ShapeOfAnySize, AllowsEmptySidesButNothingElseShapeOfRefuses) {
+  const unsigned char byte = 0;
+  Fl_RGB_Image zero_width(&byte, 0, 4, 3, 0);
+  const auto empty = imagecore::shape_of_any_size(&zero_width);
+  ASSERT_TRUE(empty);
+  EXPECT_EQ(empty->w, 0u);
+  EXPECT_EQ(empty->h, 4u);
+  EXPECT_EQ(empty->bytes, 0u);
+  EXPECT_FALSE(imagecore::shape_of_any_size(nullptr));
+  Fl_RGB_Image no_array(static_cast<const unsigned char*>(nullptr), 0, 0, 3, 0);
+  EXPECT_FALSE(imagecore::shape_of_any_size(&no_array));
+  Fl_RGB_Image negative_height(&byte, 4, -1, 3, 0);
+  EXPECT_FALSE(imagecore::shape_of_any_size(&negative_height));
+  Fl_RGB_Image no_depth(&byte, 4, 4, 0, 0);
+  EXPECT_FALSE(imagecore::shape_of_any_size(&no_depth));
+  Fl_RGB_Image too_big(&byte, 65536, 65536, 1, 0);
+  EXPECT_FALSE(imagecore::shape_of_any_size(&too_big));
+}
+
 // The sanitizer build turns a double free or a leak into a failure here.
 TEST(ReleaseImage, FreesBothKindsOnceAndNullsThePointer) {
   Fl_RGB_Image* made = testing_support::make_noise(4, 3, 3, 1);
