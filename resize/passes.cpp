@@ -36,7 +36,17 @@ struct HorizontalJob {
   std::size_t dst_width;
   int depth;
   ChannelMode mode;
+  bool direct;  // each tap widens its own pixel, rather than whole rows first
 };
+
+// Whether the spans, laid end to end, read few enough source pixels that
+// widening each tap's pixel is cheaper than widening the rows once.
+bool reads_directly(const ResampleWeights& spans, std::size_t src_width) {
+  std::size_t taps = 0;
+  for (std::size_t x = 0; x < spans.length; ++x)
+    taps += std::size_t(spans.spans[x].last - spans.spans[x].first + 1);
+  return taps <= 2 * src_width;
+}
 
 // One vertical pass: the source's rows resampled to the table's length;
 // both buffers have rows of `width` pixels of `depth` bytes (3 or 4).
@@ -98,8 +108,9 @@ void ResizeEngine::horizontal_pass(const unsigned char* src, unsigned rows, unsi
                                    int depth, unsigned char* dst, unsigned dst_width) const {
   const ResampleWeights table(*resample_filter, dst_width, src_width);
   if (depth != 3 && depth != 4) return;
-  const HorizontalJob job{table, src,       src_width, rows,
-                          dst,   dst_width, depth,     {single_channel, channel}};
+  const bool direct = reads_directly(table, src_width);
+  const HorizontalJob job{
+      table, src, src_width, rows, dst, dst_width, depth, {single_channel, channel}, direct};
   imagecore::parallel_blocks(
       rows, [&](std::size_t first, std::size_t end) { horizontal_rows(job, first, end); });
 }
