@@ -10,7 +10,7 @@ packages=(
   xvfb x11-utils xauth fonts-dejavu-core
   clang clang-format libclang-rt-14-dev libomp-dev
   python3 python3-pil python3-numpy python3-opencv imagemagick
-  libimage-exiftool-perl desktop-file-utils dpkg-dev file
+  libimage-exiftool-perl desktop-file-utils dpkg-dev file libjpeg-turbo-progs linux-perf
 )
 
 missing=()
