@@ -6,15 +6,20 @@
 #include <omp.h>
 
 #include <cstddef>
+#include <exception>
 
 namespace imagecore {
 
 // Calls body(first, last) once per thread with that thread's block of the
 // items 0 .. n-1: with T threads, the first n mod T threads take n / T + 1
 // items, the others n / T. Threads with an empty block are not called.
+// An exception a block throws (an allocation failure, say) may not leave a
+// worker thread, where it would end the program: the first one is caught
+// there and thrown again on the calling thread once every block has ended.
 template <class Body>
 void parallel_blocks(std::size_t n, const Body& body) {
   if (n == 0) return;
+  std::exception_ptr failure;
 #pragma omp parallel
   {
     const std::size_t threads = static_cast<std::size_t>(omp_get_num_threads());
@@ -26,8 +31,16 @@ void parallel_blocks(std::size_t n, const Body& body) {
       r = 0;
     }
     const std::size_t first = q * t + r;
-    if (q > 0) body(first, first + q);
+    if (q > 0) {
+      try {
+        body(first, first + q);
+      } catch (...) {
+#pragma omp critical(imagecore_parallel_failure)
+        if (!failure) failure = std::current_exception();
+      }
+    }
   }
+  if (failure) std::rethrow_exception(failure);
 }
 
 // Calls body(i) for every item i in 0 .. n-1, split as parallel_blocks does.

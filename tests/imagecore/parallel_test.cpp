@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <new>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -40,6 +42,25 @@ TEST(ParallelBlocks, NoItemsRunsNothing) {
   int calls = 0;
   imagecore::parallel_blocks(0, [&](std::size_t, std::size_t) { ++calls; });
   EXPECT_EQ(calls, 0);
+}
+
+// A worker's exception reaches the caller instead of ending the program,
+// and the other blocks still run to their end.
+TEST(ParallelBlocks, AnExceptionInAWorkerIsThrownOnTheCaller) {
+  ThreadCount threads(3);
+  std::vector<int> done(3, 0);
+  EXPECT_THROW(imagecore::parallel_blocks(3,
+                                          [&](std::size_t first, std::size_t) {
+                                            if (first == 2) throw std::bad_alloc();
+                                            done[first] = 1;
+                                          }),
+               std::bad_alloc);
+  EXPECT_EQ(done, (std::vector<int>{1, 1, 0}));
+  EXPECT_THROW(imagecore::parallel_for(5,
+                                       [](std::size_t i) {
+                                         if (i == 0) throw std::runtime_error("first block");
+                                       }),
+               std::runtime_error);
 }
 
 }  // namespace
