@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "imagecore/parallel.h"
 #include "resize/resize_engine.h"
@@ -25,6 +26,17 @@ struct ChannelMode {
   int channel;
 };
 
+// Destination columns first .. end-1, whose spans all lie within the source
+// pixels src_first .. src_end-1.
+struct ColumnChunk {
+  std::size_t first, end;
+  std::size_t src_first, src_end;
+};
+
+// The most source pixels a chunk of columns may read: the widened stretch of
+// a group of rows then takes 512 KiB, however wide the source row is.
+constexpr std::size_t chunk_stretch = 4096;
+
 // One horizontal pass: every row of the source resampled from src_width to
 // dst_width pixels of `depth` bytes (3 or 4).
 struct HorizontalJob {
@@ -36,7 +48,9 @@ struct HorizontalJob {
   std::size_t dst_width;
   int depth;
   ChannelMode mode;
-  bool direct;  // each tap widens its own pixel, rather than whole rows first
+  bool direct;                      // each tap widens its own pixel, rather than whole rows first
+  std::vector<ColumnChunk> chunks;  // when not direct: the columns in chunks
+  std::size_t widest_stretch;       // the most source pixels a chunk reads
 };
 
 // Whether the spans, laid end to end, read few enough source pixels that
@@ -46,6 +60,33 @@ bool reads_directly(const ResampleWeights& spans, std::size_t src_width) {
   for (std::size_t x = 0; x < spans.length; ++x)
     taps += std::size_t(spans.spans[x].last - spans.spans[x].first + 1);
   return taps <= 2 * src_width;
+}
+
+// The columns cut into consecutive chunks of at most chunk_stretch source
+// pixels each; a span wider than that gets a chunk of its own.
+std::vector<ColumnChunk> column_chunks(const ResampleWeights& spans) {
+  std::vector<ColumnChunk> chunks;
+  for (std::size_t x = 0; x < spans.length;) {
+    ColumnChunk chunk{x, x, std::size_t(spans.spans[x].first),
+                      std::size_t(spans.spans[x].last) + 1};
+    for (++x; x < spans.length; ++x) {
+      const std::size_t lo = std::min(chunk.src_first, std::size_t(spans.spans[x].first));
+      const std::size_t hi = std::max(chunk.src_end, std::size_t(spans.spans[x].last) + 1);
+      if (hi - lo > chunk_stretch) break;
+      chunk.src_first = lo;
+      chunk.src_end = hi;
+    }
+    chunk.end = x;
+    chunks.push_back(chunk);
+  }
+  return chunks;
+}
+
+std::size_t widest_stretch(const std::vector<ColumnChunk>& chunks) {
+  std::size_t widest = 0;
+  for (const ColumnChunk& chunk : chunks)
+    widest = std::max(widest, chunk.src_end - chunk.src_first);
+  return widest;
 }
 
 // One vertical pass: the source's rows resampled to the table's length;
@@ -108,9 +149,24 @@ void ResizeEngine::horizontal_pass(const unsigned char* src, unsigned rows, unsi
                                    int depth, unsigned char* dst, unsigned dst_width) const {
   const ResampleWeights table(*resample_filter, dst_width, src_width);
   if (depth != 3 && depth != 4) return;
-  const bool direct = reads_directly(table, src_width);
-  const HorizontalJob job{
-      table, src, src_width, rows, dst, dst_width, depth, {single_channel, channel}, direct};
+  HorizontalJob job{table,
+                    src,
+                    src_width,
+                    rows,
+                    dst,
+                    dst_width,
+                    depth,
+                    {single_channel, channel},
+                    reads_directly(table, src_width),
+                    {},
+                    0};
+  if (!job.direct) {
+    job.chunks = column_chunks(table);
+    job.widest_stretch = widest_stretch(job.chunks);
+    // Spans too wide to widen a chunk's worth at a time are read directly:
+    // the sums are the same, and no thread needs scratch that grows with them.
+    job.direct = job.widest_stretch > chunk_stretch;
+  }
   imagecore::parallel_blocks(
       rows, [&](std::size_t first, std::size_t end) { horizontal_rows(job, first, end); });
 }

@@ -20,9 +20,9 @@ ResampleWeights::ResampleWeights(const GenericFilter& filter, unsigned n, unsign
                                                       : static_cast<int>(full_window);
 
   const std::size_t stride = static_cast<std::size_t>(window);
-  spans = new ResampleSpan[n];
-  storage = new double[static_cast<std::size_t>(n) * stride]();
-  for (unsigned i = 0; i < n; ++i) spans[i].weights = storage + i * stride;
+  spans.reset(new ResampleSpan[n]);
+  storage.reset(new double[static_cast<std::size_t>(n) * stride]());
+  for (unsigned i = 0; i < n; ++i) spans[i].weights = storage.get() + i * stride;
 
   const double inv = 1.0 / scale;
   const double offset = 0.5 / scale - 0.5;
@@ -51,11 +51,6 @@ ResampleWeights::ResampleWeights(const GenericFilter& filter, unsigned n, unsign
       while (span.last > span.first && weights[span.last - span.first] == 0.0) --span.last;
     }
   });
-}
-
-ResampleWeights::~ResampleWeights() {
-  delete[] storage;
-  delete[] spans;
 }
 
 double ResampleWeights::weight(unsigned i, unsigned k) const {

@@ -2,6 +2,8 @@
 // Separable resampling of RGB and RGBA images: a reconstruction filter, the
 // per-axis weight tables built from it, and the engine that runs the passes.
 
+#include <memory>
+
 class Fl_RGB_Image;
 
 class GenericFilter {
@@ -60,7 +62,6 @@ struct ResampleSpan {
 class ResampleWeights {
  public:
   ResampleWeights(const GenericFilter& filter, unsigned n, unsigned m);
-  ~ResampleWeights();
   ResampleWeights(const ResampleWeights&) = delete;
   ResampleWeights& operator=(const ResampleWeights&) = delete;
 
@@ -69,12 +70,12 @@ class ResampleWeights {
   int first(unsigned i) const { return spans[i].first; }
   int last(unsigned i) const { return spans[i].last; }
 
-  ResampleSpan* spans = nullptr;
+  std::unique_ptr<ResampleSpan[]> spans;
   int window = 0;       // most taps a span may have
   unsigned length = 0;  // destination samples
 
  private:
-  double* storage = nullptr;
+  std::unique_ptr<double[]> storage;
 };
 
 // Resamples RGB and RGBA images with one filter. The engine does not own

@@ -71,11 +71,12 @@ std::vector<Case> every_filter_and_depth(const unsigned (&sizes)[N][4]) {
 std::vector<Case> all_cases() {
   // 41 x 9 -> 5 x 3 and 40 x 7 -> 9 x 7 shrink far enough that the spans
   // read each source pixel about once, which takes the other path of the
-  // horizontal pass.
-  const unsigned sizes[][4] = {{7, 5, 3, 2},  {7, 5, 17, 11}, {7, 5, 3, 11},  {7, 5, 17, 2},
-                               {7, 5, 7, 9},  {7, 5, 13, 5},  {1, 1, 5, 3},   {13, 1, 4, 1},
-                               {1, 13, 1, 4}, {31, 9, 1, 1},  {9, 31, 23, 3}, {41, 9, 5, 3},
-                               {40, 7, 9, 7}};
+  // horizontal pass. Rows of 9000 pixels are widened a chunk of columns at
+  // a time, and 20000 -> 5 has spans too wide for a chunk.
+  const unsigned sizes[][4] = {{7, 5, 3, 2},  {7, 5, 17, 11},     {7, 5, 3, 11},   {7, 5, 17, 2},
+                               {7, 5, 7, 9},  {7, 5, 13, 5},      {1, 1, 5, 3},    {13, 1, 4, 1},
+                               {1, 13, 1, 4}, {31, 9, 1, 1},      {9, 31, 23, 3},  {41, 9, 5, 3},
+                               {40, 7, 9, 7}, {9000, 2, 9100, 3}, {20000, 2, 5, 1}};
   return every_filter_and_depth(sizes);
 }
 
@@ -119,8 +120,8 @@ TEST_P(PassesAgainstReference, WriteEveryByteAndNothingMore) {
 }
 
 std::vector<Case> pass_cases() {
-  const unsigned sizes[][4] = {{7, 5, 3, 2},  {7, 5, 17, 11}, {1, 1, 4, 3},
-                               {41, 9, 5, 3}, {40, 7, 9, 7},  {3, 40, 1, 9}};
+  const unsigned sizes[][4] = {{7, 5, 3, 2},  {7, 5, 17, 11}, {1, 1, 4, 3},      {41, 9, 5, 3},
+                               {40, 7, 9, 7}, {3, 40, 1, 9},  {9000, 2, 9100, 3}};
   return every_filter_and_depth(sizes);
 }
 
