@@ -19,6 +19,7 @@ Fl_RGB_Image* load_bmp(const unsigned char* data, unsigned size) {
   if (!rle && !locate_bmp_rows(in, layout, stored)) return nullptr;  // rows or mask cut short
 
   const std::size_t bytes = imagecore::image_bytes(layout.width, layout.height, layout.depth);
+  if (bytes > Fl_RGB_Image::max_size()) return nullptr;
   imagecore::PixelArray pixels = imagecore::new_pixels(bytes);
   if (rle)
     decode_bmp_rle(in, layout, pixels.get());

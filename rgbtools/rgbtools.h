@@ -226,7 +226,9 @@ void fill_polygon(Fl_RGB_Image* image, const int* vertices, unsigned count, std:
 // Decodes a BMP file held in memory (`size` bytes, only read): core and info
 // headers, 1, 4, 8, 16, 24 and 32 bits per pixel, RLE8 and RLE4, top-down and
 // bottom-up rows, and the AND mask of icon-style bitmaps. Depth 3, or 4 for
-// 32-bit files and masked ones. Null for anything it cannot decode; every
+// 32-bit files and masked ones. Null for anything it cannot decode, and for
+// a picture whose w * h * depth bytes exceed Fl_RGB_Image::max_size(), as the
+// toolkit's own decoders do (checked before anything is allocated); every
 // read stays inside the buffer.
 Fl_RGB_Image* load_bmp(const unsigned char* data, unsigned size);
 
