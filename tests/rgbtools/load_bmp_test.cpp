@@ -1,6 +1,7 @@
 // The BMP decoder against files written byte by byte; every expected pixel
 // follows from the file's bytes by the format's rules.
 
+#include <FL/Fl_RGB_Image.H>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -40,6 +41,21 @@ TEST(LoadBmp, WorkedExample24Bit) {
   EXPECT_EQ(img->alloc_array, 0);
   EXPECT_EQ(bytes_of(img.get()),
             (Bytes{9, 8, 7, 12, 11, 10, 15, 14, 13, 0x30, 0x20, 0x10, 3, 2, 1, 6, 5, 4}));
+}
+
+// The toolkit's limit on a decoded picture's bytes holds for BMP files too:
+// 3 x 2 RGB takes 18 bytes.
+TEST(LoadBmp, HonoursTheToolkitsLimitOnPictureBytes) {
+  auto b = BmpBuilder::info(3, 2, 24, 0, 54);
+  b.zeros(24);
+  const std::size_t unlimited = Fl_RGB_Image::max_size();
+  Fl_RGB_Image::max_size(17);
+  const ImagePtr refused(decode(b));
+  Fl_RGB_Image::max_size(18);
+  const ImagePtr accepted(decode(b));
+  Fl_RGB_Image::max_size(unlimited);
+  EXPECT_FALSE(refused);
+  EXPECT_TRUE(accepted);
 }
 
 TEST(LoadBmp, NegativeHeightIsTopDown) {
