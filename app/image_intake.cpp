@@ -9,9 +9,14 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
+#include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "app/dropped_paths.h"
+#include "app/picture_limits.h"
 #include "app/wmain.h"
 #include "imagecore/image.h"
 #include "platform/files.h"
@@ -21,6 +26,7 @@
 namespace {
 
 constexpr std::uint64_t min_length = 33;
+static_assert(max_picture_file_bytes <= INT_MAX, "the toolkit's decoders take lengths in int");
 
 // The toolkit's in-memory JPEG reader is not told the buffer's length: it
 // refills 4 KiB at a time and skips marker segments by their declared length
@@ -34,13 +40,6 @@ int kind_of(const unsigned char* h) {
   if (h[1] == 'P' && h[2] == 'N' && h[3] == 'G') return file_kind_png;
   if (h[0] == 'B' && h[1] == 'M') return file_kind_bmp;
   return file_kind_none;
-}
-
-// Whether a file of this length fits the length its decoder takes.
-bool fits_decoder(int kind, std::uint64_t length) {
-  if (kind == file_kind_png) return length <= INT_MAX;
-  if (kind == file_kind_bmp) return length <= 0xFFFFFFFFu;
-  return true;
 }
 
 struct FileCloser {
@@ -65,8 +64,9 @@ imagecore::ImagePtr widen_grey(imagecore::ImagePtr grey) {
 }
 
 imagecore::ImagePtr decode(int kind, const unsigned char* bytes, std::uint64_t length) {
-  // The toolkit's decoders count bytes in int: larger pictures are refused.
-  Fl_RGB_Image::max_size(INT_MAX);
+  const std::optional<std::uint64_t> declared = declared_pixels(kind, bytes, length);
+  if (declared && *declared > max_picture_pixels) return nullptr;
+  Fl_RGB_Image::max_size(max_picture_bytes);
   imagecore::ImagePtr img;
   if (kind == file_kind_jpeg) img.reset(new Fl_JPEG_Image("JPGIMG", bytes));
   if (kind == file_kind_png)
@@ -92,7 +92,8 @@ int WMain::read_image_file(const platform::wide_string* path, unsigned char** by
   unsigned char header[32] = {};
   if (std::fread(header, 1, sizeof header, file.get()) != sizeof header) return file_kind_none;
   const int kind = kind_of(header);
-  if (kind == file_kind_none || !fits_decoder(kind, size) || fseeko(file.get(), 0, SEEK_SET) != 0)
+  if (kind == file_kind_none || size > max_picture_file_bytes ||
+      fseeko(file.get(), 0, SEEK_SET) != 0)
     return file_kind_none;
 
   const std::size_t tail = kind == file_kind_jpeg ? jpeg_tail : 0;
@@ -108,20 +109,39 @@ int WMain::read_image_file(const platform::wide_string* path, unsigned char** by
   return kind;
 }
 
-void WMain::on_drop_files(Fl_ImageViewer* from, const char* text) {
-  if (from != viewer || !text || !*text) return;
-  for (const std::string& plain : plain_paths(text)) {
+// Reads, decodes and shows one dropped path; null when it is passed over.
+// Running out of memory for a file passes it over like any other that does
+// not decode: the viewer switches to a new picture whole or not at all, so
+// the previous one stays whole.
+imagecore::ImagePtr WMain::show_file(const std::string& plain) {
+  try {
     const platform::wide_string path = platform::widen_utf8(plain);
     unsigned char* bytes = nullptr;
     std::uint64_t length = 0;
     const int kind = read_image_file(&path, &bytes, &length);
-    if (kind == file_kind_none) continue;
+    if (kind == file_kind_none) return nullptr;
     const imagecore::PixelArray file_bytes(bytes);
     imagecore::ImagePtr img = decode(kind, file_bytes.get(), length);
+    if (img) viewer->image(img.get(), fit_to_height);
+    return img;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+void WMain::on_drop_files(Fl_ImageViewer* from, const char* text) {
+  if (from != viewer || !text || !*text) return;
+  std::vector<std::string> paths;
+  try {
+    paths = plain_paths(text);
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  for (const std::string& plain : paths) {
+    imagecore::ImagePtr img = show_file(plain);
     if (!img) continue;
     rgbtools::discard_image(current_image);
     current_image = img.release();
-    viewer->image(current_image, fit_to_height);
     return;
   }
 }

@@ -8,7 +8,9 @@
 // strip rebuilt after every viewer draw).
 
 #include <cstdint>
+#include <string>
 
+#include "imagecore/image.h"
 #include "platform/wide_string.h"
 #include "viewer/image_viewer.h"
 
@@ -76,6 +78,7 @@ class WMain : public Fl_ImageViewerNotifier {
   static void timer_proc(void* data);
 
  private:
+  imagecore::ImagePtr show_file(const std::string& plain);
   void read_user_folders();
   void create_widgets();
   void start_worker();

@@ -5,23 +5,38 @@
 #include "viewer/fit_math.h"
 #include "viewer/image_viewer.h"
 
+namespace {
+
+imagecore::ImagePtr scaled_copy(const Fl_RGB_Image* source, float r, int filter) {
+  const viewer_math::Size size = viewer_math::scaled_size(source->w(), source->h(), r);
+  return imagecore::ImagePtr(
+      rgbtools::rescale(source, size.w, size.h, static_cast<unsigned>(filter)));
+}
+
+}  // namespace
+
 void Fl_ImageViewer::image(Fl_RGB_Image* img, int fit) {
   if (!img) return;
-  // The new copy is taken before the old ones go, so that the viewer's own
-  // image_copy or display_copy may be passed in.
-  Fl_RGB_Image* copy = imagecore::owning_copy(img);
+  // Everything new is made before anything old goes: the viewer's own
+  // image_copy or display_copy may be passed in, and running out of memory
+  // part way leaves the viewer showing what it showed.
+  imagecore::ImagePtr copy(imagecore::owning_copy(img));
+  if (!copy) {
+    rgbtools::discard_image(display_copy_);
+    rgbtools::discard_image(image_copy_);
+    return;
+  }
+  const int type = fit == fit_to_height ? fit_to_height : fit_to_width;
+  const float r = type == fit_to_height ? viewer_math::height_ratio(h(), copy->h())
+                                        : viewer_math::width_ratio(w(), copy->w());
+  imagecore::ImagePtr display = scaled_copy(copy.get(), r, filter_type_);
   rgbtools::discard_image(display_copy_);
   rgbtools::discard_image(image_copy_);
-  image_copy_ = copy;
-  if (!image_copy_) return;
+  image_copy_ = copy.release();
+  display_copy_ = display.release();
+  multiplier_ = r;
+  fit_type_ = type;
   label(nullptr);
-  if (fit == fit_to_height) {
-    fit_type_ = fit_to_height;
-    rebuild_by_height();
-  } else {
-    fit_type_ = fit_to_width;
-    rebuild_by_width();
-  }
 }
 
 void Fl_ImageViewer::rebuild_by_width() {
@@ -35,11 +50,14 @@ void Fl_ImageViewer::rebuild_by_height() {
 }
 
 void Fl_ImageViewer::rebuild_at(float r) {
-  rebuilding_ = true;
+  // The old display copy goes first, so a zoomed view never holds two; if
+  // the new one cannot be made the view is left empty, not half rebuilt.
+  struct Rebuilding {
+    bool& flag;
+    explicit Rebuilding(bool& f) : flag(f) { flag = true; }
+    ~Rebuilding() { flag = false; }
+  } rebuilding(rebuilding_);
   rgbtools::discard_image(display_copy_);
   multiplier_ = r;
-  const viewer_math::Size size = viewer_math::scaled_size(image_copy_->w(), image_copy_->h(), r);
-  display_copy_ =
-      rgbtools::rescale(image_copy_, size.w, size.h, static_cast<unsigned>(filter_type_));
-  rebuilding_ = false;
+  display_copy_ = scaled_copy(image_copy_, r, filter_type_).release();
 }

@@ -1,0 +1,179 @@
+// Small files that declare enormous pictures, and files longer than any
+// picture within the limit needs: each is refused before its pixels are
+// decoded or allocated (or before it is read at all), and the picture shown
+// before stays.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/picture_limits.h"
+#include "app/wmain.h"
+#include "platform/utf.h"
+#include "tests/app/controller.h"
+#include "tests/rgbtools/bmp_builder.h"
+#include "tests/support/encoders.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using testing_support::encode_jpeg;
+using testing_support::encode_png;
+using testing_support::write_file;
+
+void put_be32(Bytes& out, std::uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(std::uint8_t(v >> shift));
+}
+
+void chunk(Bytes& out, const char* type, const Bytes& data) {
+  put_be32(out, std::uint32_t(data.size()));
+  Bytes body(type, type + 4);
+  body.insert(body.end(), data.begin(), data.end());
+  out.insert(out.end(), body.begin(), body.end());
+  put_be32(out, std::uint32_t(crc32(0, body.data(), uInt(body.size()))));
+}
+
+// A well-formed PNG header declaring w x h pixels of the colour type (0 grey,
+// 2 RGB) at 8 bits, followed by one row's worth of compressed zeros.
+Bytes png_declaring(std::uint32_t w, std::uint32_t h, std::uint8_t colour_type) {
+  Bytes out = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  Bytes header;
+  put_be32(header, w);
+  put_be32(header, h);
+  for (std::uint8_t b :
+       {std::uint8_t(8), colour_type, std::uint8_t(0), std::uint8_t(0), std::uint8_t(0)})
+    header.push_back(b);
+  chunk(out, "IHDR", header);
+  Bytes zeros(4096, 0);
+  uLongf packed_size = compressBound(uLong(zeros.size()));
+  Bytes packed(packed_size);
+  compress(packed.data(), &packed_size, zeros.data(), uLong(zeros.size()));
+  packed.resize(packed_size);
+  chunk(out, "IDAT", packed);
+  chunk(out, "IEND", {});
+  return out;
+}
+
+// A real JPEG whose frame header is rewritten to declare w x h.
+Bytes jpeg_declaring(std::uint16_t w, std::uint16_t h) {
+  Bytes out = encode_jpeg(64, 64, 3, Bytes(64 * 64 * 3, 128));
+  const std::uint8_t sof[] = {0xFF, 0xC0};
+  auto at = std::search(out.begin(), out.end(), std::begin(sof), std::end(sof));
+  at[5] = std::uint8_t(h >> 8);
+  at[6] = std::uint8_t(h);
+  at[7] = std::uint8_t(w >> 8);
+  at[8] = std::uint8_t(w);
+  return out;
+}
+
+// 60 bytes: an RLE8 bitmap of one colour that ends at once.
+Bytes rle8_declaring(std::int32_t w, std::int32_t h) {
+  auto bmp = BmpBuilder::info(w, h, 8, 1, 58, 1);
+  bmp.colour(255, 0, 0).raw({0, 1});
+  return bmp.bytes;
+}
+
+class HostileFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Bytes red(40 * 20 * 3);
+    for (std::size_t i = 0; i < red.size(); i += 3) red[i] = 255;
+    write_file(dir.file("red.png"), encode_png(40, 20, 3, red));
+  }
+  void TearDown() override { close_controller(m); }
+
+  void drop(const std::string& path) { m.on_drop_files(m.viewer, path.c_str()); }
+
+  testing_support::TempFolder dir;
+  WMain m{0, nullptr};
+};
+
+TEST_F(HostileFiles, EnormousDeclaredPicturesAreRefusedAndThePreviousOneStays) {
+  struct {
+    const char* name;
+    Bytes bytes;
+  } cases[] = {
+      {"rle8 37837 square", rle8_declaring(37837, 37837)},
+      {"rle8 top-down past the limit", rle8_declaring(20000, -9000)},
+      {"grey png 30000 square", png_declaring(30000, 30000, 0)},
+      {"rgb png 26000 square", png_declaring(26000, 26000, 2)},
+      {"jpeg 26000 square", jpeg_declaring(26000, 26000)},
+      {"jpeg 65535 square", jpeg_declaring(65535, 65535)},
+  };
+  drop(dir.file("red.png"));
+  const Fl_RGB_Image* before = m.current_image;
+  ASSERT_NE(before, nullptr);
+  for (const auto& c : cases) {
+    write_file(dir.file(c.name), c.bytes);
+    drop(dir.file(c.name));
+    EXPECT_EQ(m.current_image, before) << c.name;
+    ASSERT_NE(m.viewer->image_copy(), nullptr) << c.name;
+    EXPECT_EQ(m.viewer->image_copy()->w(), 40) << c.name;
+  }
+}
+
+// Sparse files: their length is all the intake may look at.
+TEST_F(HostileFiles, FilesLongerThanAnyPictureWithinTheLimitAreNotRead) {
+  struct {
+    const char* name;
+    Bytes start;
+  } cases[] = {{"long.jpg", {0xFF, 0xD8, 0xFF, 0xE0}},
+               {"long.png", png_declaring(100, 100, 2)},
+               {"long.bmp", rle8_declaring(100, 100)}};
+  const std::uint64_t lengths[] = {max_picture_file_bytes + 1, std::uint64_t(3) << 30};
+  drop(dir.file("red.png"));
+  const Fl_RGB_Image* before = m.current_image;
+  for (const auto& c : cases) {
+    for (std::uint64_t length : lengths) {
+      const std::string path = dir.file(c.name);
+      write_file(path, c.start);
+      ASSERT_EQ(truncate(path.c_str(), off_t(length)), 0);
+      const platform::wide_string wide = platform::widen_utf8(path);
+      unsigned char* bytes = nullptr;
+      EXPECT_EQ(WMain::read_image_file(&wide, &bytes, nullptr), file_kind_none) << c.name;
+      EXPECT_EQ(bytes, nullptr) << c.name;
+      drop(path);
+      EXPECT_EQ(m.current_image, before) << c.name << " " << length;
+    }
+  }
+}
+
+TEST(DeclaredPixels, ReadFromTheHeaderAsTheDecoderFindsIt) {
+  Bytes jpeg_with_fill = encode_jpeg(42, 20, 3, Bytes(42 * 20 * 3, 9));
+  jpeg_with_fill.insert(jpeg_with_fill.begin() + 2, {0x00, 0x17, 0xFF, 0xFF});
+  Bytes comment_then_frame = {0xFF, 0xD8, 0xFF, 0xFE, 0x00, 0x04, 'h',  'i', 0xFF,
+                              0xC2, 0x00, 0x11, 0x08, 0x00, 0x03, 0x00, 0x05};
+  Bytes scan_first = {0xFF, 0xD8, 0xFF, 0xDA, 0x00, 0x08, 0, 0, 0, 0, 0, 0, 0, 0};
+  struct {
+    const char* name;
+    int kind;
+    Bytes bytes;
+    std::optional<std::uint64_t> pixels;
+  } cases[] = {
+      {"real jpeg", file_kind_jpeg, encode_jpeg(42, 20, 3, Bytes(42 * 20 * 3, 9)), 840},
+      {"stray bytes and fill before markers", file_kind_jpeg, jpeg_with_fill, 840},
+      {"progressive frame after a comment", file_kind_jpeg, comment_then_frame, 15},
+      {"scan before any frame", file_kind_jpeg, scan_first, std::nullopt},
+      {"frame header cut short", file_kind_jpeg,
+       Bytes(comment_then_frame.begin(), comment_then_frame.end() - 1), std::nullopt},
+      {"real png", file_kind_png, encode_png(40, 20, 3, Bytes(40 * 20 * 3, 9)), 800},
+      {"png without its header chunk", file_kind_png, Bytes(40, 0), std::nullopt},
+      {"info bitmap, top-down", file_kind_bmp, BmpBuilder::info(44, -20, 24).bytes, 880},
+      {"core bitmap", file_kind_bmp, BmpBuilder::core(30, 7, 24).bytes, 210},
+      {"bitmap cut in its header", file_kind_bmp, Bytes(20, 'B'), std::nullopt},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(declared_pixels(c.kind, c.bytes.data(), c.bytes.size()), c.pixels) << c.name;
+  EXPECT_EQ(declared_pixels(file_kind_png, nullptr, 100), std::nullopt);
+  // A 100-megapixel photo is within the limit, and both its copies stay
+  // under two gigabytes.
+  EXPECT_LE(std::uint64_t(12240) * 8160, max_picture_pixels);
+  EXPECT_LE(max_picture_bytes * 2, std::uint64_t(2) << 30);
+}
+
+}  // namespace
