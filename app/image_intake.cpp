@@ -4,6 +4,7 @@
 #include <FL/Fl_JPEG_Image.H>
 #include <FL/Fl_PNG_Image.H>
 #include <FL/Fl_RGB_Image.H>
+#include <FL/Fl_Shared_Image.H>
 
 #include <climits>
 #include <cstdio>
@@ -63,14 +64,34 @@ imagecore::ImagePtr widen_grey(imagecore::ImagePtr grey) {
   return imagecore::ImagePtr(imagecore::wrap_array(std::move(array), shape->w, shape->h, out_d));
 }
 
+constexpr char jpeg_name[] = "JPGIMG";
+constexpr char png_name[] = "PNGIMAGE";
+
+// The toolkit files a picture it decodes from memory under the given name in
+// its cache of shared images, sharing the picture's pixels. The picture is
+// ours to release, so that entry would outlive it, and the cache would grow
+// by one entry every drop (pinning the heap above each drop's freed
+// buffers): the entry is taken out at once, leaving the picture alone.
+void forget_shared(const char* name) {
+  if (Fl_Shared_Image* shared = Fl_Shared_Image::find(name)) {
+    shared->release();  // the reference find() took
+    shared->release();  // the cache's own
+  }
+}
+
 imagecore::ImagePtr decode(int kind, const unsigned char* bytes, std::uint64_t length) {
   const std::optional<std::uint64_t> declared = declared_pixels(kind, bytes, length);
   if (declared && *declared > max_picture_pixels) return nullptr;
   Fl_RGB_Image::max_size(max_picture_bytes);
   imagecore::ImagePtr img;
-  if (kind == file_kind_jpeg) img.reset(new Fl_JPEG_Image("JPGIMG", bytes));
-  if (kind == file_kind_png)
-    img.reset(new Fl_PNG_Image("PNGIMAGE", bytes, static_cast<int>(length)));
+  if (kind == file_kind_jpeg) {
+    img.reset(new Fl_JPEG_Image(jpeg_name, bytes));
+    forget_shared(jpeg_name);
+  }
+  if (kind == file_kind_png) {
+    img.reset(new Fl_PNG_Image(png_name, bytes, static_cast<int>(length)));
+    forget_shared(png_name);
+  }
   if (kind == file_kind_bmp) img.reset(rgbtools::load_bmp(bytes, static_cast<unsigned>(length)));
   // An empty image is how the toolkit's decoders report bad data.
   if (!imagecore::shape_of(img.get())) return nullptr;
