@@ -5,6 +5,7 @@
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_JPEG_Image.H>
 #include <FL/Fl_PNG_Image.H>
+#include <FL/Fl_Shared_Image.H>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -137,6 +138,16 @@ TEST_F(Intake, NothingDecodableKeepsThePreviousPicture) {
        "\n\n" + dir.file("pipe"));
   EXPECT_EQ(m.current_image, before);
   EXPECT_EQ(shown(), 40);
+}
+
+// The toolkit files pictures decoded from memory in its shared-image cache;
+// none of those entries may outlive the picture it points at.
+TEST_F(Intake, DecodedPicturesLeaveNothingInTheSharedImageCache) {
+  for (const char* name : {"red.png", "photo.jpg", "grey.png", "blue.png", "photo.jpg"}) {
+    drop(dir.file(name));
+    EXPECT_EQ(Fl_Shared_Image::num_images(), 0) << name;
+  }
+  EXPECT_EQ(shown(), 42);
 }
 
 TEST_F(Intake, IgnoresOtherViewersAndEmptyText) {
