@@ -26,19 +26,21 @@ void Fl_ImageViewer::image(Fl_RGB_Image* img, int fit) {
 
 void Fl_ImageViewer::rebuild_by_width() {
   if (!image_copy_ || rebuilding_) return;
-  rebuild_at(viewer_math::width_ratio(w(), image_copy_->w()));
+  rebuild_at(viewer_math::width_ratio(w(), image_copy_->w()), true);
 }
 
 void Fl_ImageViewer::rebuild_by_height() {
   if (!image_copy_ || rebuilding_) return;
-  rebuild_at(viewer_math::height_ratio(h(), image_copy_->h()));
+  rebuild_at(viewer_math::height_ratio(h(), image_copy_->h()), true);
 }
 
-void Fl_ImageViewer::rebuild_at(float r) {
+void Fl_ImageViewer::rebuild_at(float r, bool fit) {
   rebuilding_ = true;
   rgbtools::discard_image(display_copy_);
   multiplier_ = r;
-  const viewer_math::Size size = viewer_math::scaled_size(image_copy_->w(), image_copy_->h(), r);
+  const int iw = image_copy_->w(), ih = image_copy_->h();
+  const viewer_math::Size size =
+      fit ? viewer_math::fitted_size(iw, ih, r) : viewer_math::scaled_size(iw, ih, r);
   display_copy_ =
       rgbtools::rescale(image_copy_, size.w, size.h, static_cast<unsigned>(filter_type_));
   rebuilding_ = false;

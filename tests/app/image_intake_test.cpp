@@ -61,6 +61,7 @@ class Intake : public ::testing::Test {
     write_file(dir.file("new\nline.png"), encode_png(49, 20, 3, solid(49, 20, 3, {7, 7, 7})));
     // Opened only if the name above were cut at its line feed.
     write_file(dir.file("new"), encode_png(50, 20, 3, solid(50, 20, 3, {8, 8, 8})));
+    write_file(dir.file("thin.png"), encode_png(3, 5000, 3, solid(3, 5000, 3, {4, 4, 4})));
     mkfifo(dir.file("pipe").c_str(), 0600);
   }
 
@@ -112,6 +113,7 @@ TEST_F(Intake, TableOfDrops) {
       {d + "/red.png\n" + d + "/blue.png", 40},
       {d + "/tiny32.jpg\n" + d + "/tiny33.jpg\n" + d + "/photo.jpg", 42},
       {d + "/jpeg named.png", 43},
+      {d + "/thin.png", 3},  // fitted to 1 x 440
       {d + "/broken.bmp\n" + d + "/pic.bmp", 44},
       {d + "/missing.png\n" + d + "\n" + d + "/pipe\n" + d + "/red.png", 40},
   };
