@@ -12,6 +12,8 @@
 #include <utility>
 
 #include "app/dropped_paths.h"
+#include "app/exif_orientation.h"
+#include "app/turn_upright.h"
 #include "app/wmain.h"
 #include "imagecore/image.h"
 #include "platform/files.h"
@@ -74,7 +76,9 @@ imagecore::ImagePtr decode(int kind, const unsigned char* bytes, std::uint64_t l
   if (kind == file_kind_bmp) img.reset(rgbtools::load_bmp(bytes, static_cast<unsigned>(length)));
   // An empty image is how the toolkit's decoders report bad data.
   if (!imagecore::shape_of(img.get())) return nullptr;
-  return widen_grey(std::move(img));
+  img = widen_grey(std::move(img));
+  if (kind == file_kind_jpeg) img = turn_upright(std::move(img), exif_orientation(bytes, length));
+  return img;
 }
 
 }  // namespace

@@ -63,6 +63,15 @@ void write_file(const std::string& path, const std::vector<std::uint8_t>& bytes)
   out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
+void run_tool(const std::string& command) {
+  if (std::system(command.c_str()) != 0) throw std::runtime_error("failed: " + command);
+}
+
+void run_pillow(const std::string& program) {
+  if (program.find('\'') != std::string::npos) throw std::runtime_error("quote in program");
+  run_tool("/usr/bin/python3 -c 'from PIL import Image\n" + program + "'");
+}
+
 TempFolder::TempFolder() {
   char pattern[] = "/tmp/quillmere-test-XXXXXX";
   const char* made = mkdtemp(pattern);
