@@ -13,6 +13,7 @@
 
 #include "app/dropped_paths.h"
 #include "app/exif_orientation.h"
+#include "app/jpeg_cmyk.h"
 #include "app/turn_upright.h"
 #include "app/wmain.h"
 #include "imagecore/image.h"
@@ -70,7 +71,9 @@ imagecore::ImagePtr decode(int kind, const unsigned char* bytes, std::uint64_t l
   // The toolkit's decoders count bytes in int: larger pictures are refused.
   Fl_RGB_Image::max_size(INT_MAX);
   imagecore::ImagePtr img;
-  if (kind == file_kind_jpeg) img.reset(new Fl_JPEG_Image("JPGIMG", bytes));
+  if (kind == file_kind_jpeg)
+    img = is_cmyk_jpeg(bytes, length) ? decode_cmyk_jpeg(bytes, length)
+                                      : imagecore::ImagePtr(new Fl_JPEG_Image("JPGIMG", bytes));
   if (kind == file_kind_png)
     img.reset(new Fl_PNG_Image("PNGIMAGE", bytes, static_cast<int>(length)));
   if (kind == file_kind_bmp) img.reset(rgbtools::load_bmp(bytes, static_cast<unsigned>(length)));

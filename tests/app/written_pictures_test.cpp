@@ -1,4 +1,4 @@
-// Pictures written by real encoders (ImageMagick, Pillow, exiftool)
+// Pictures written by real encoders (ImageMagick, Pillow, exiftool, libjpeg)
 // and dropped on the program: each is shown as its author saw it. Sizes and
 // pixels are worked out by hand from what was written.
 
@@ -89,6 +89,27 @@ std::function<void(const std::string&)> pillow_tagged(int orientation,
   };
 }
 
+// libjpeg's own four-channel files. Stored samples, inverted (255 is no
+// ink): top-left (255, 51, 102, 200) shows (200, 40, 80), top-right
+// (51, 255, 102, 255) shows (51, 255, 102), bottom-left (0, 0, 255, 255)
+// blue and bottom-right all 255 white. Files without Adobe's marker store
+// ink amounts, 255 minus these.
+std::function<void(const std::string&)> libjpeg_cmyk(bool ycck, bool adobe_marker) {
+  return [=](const std::string& path) {
+    const Bytes stored[4] = {
+        {255, 51, 102, 200}, {51, 255, 102, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}};
+    Bytes samples;
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 64; ++x)
+        for (std::uint8_t s : stored[(y / 16) * 2 + x / 32])
+          samples.push_back(adobe_marker ? s : std::uint8_t(255 - s));
+    testing_support::write_file(
+        path, testing_support::encode_cmyk_jpeg(64, 32, samples, ycck, adobe_marker));
+  };
+}
+const Colour ink_tl = {200, 40, 80}, ink_tr = {51, 255, 102}, ink_bl = {0, 0, 255},
+             ink_br = {255, 255, 255};
+
 // Three by two primaries: red, yellow, cyan over blue, white, black.
 const char* const magick_primaries =
     "convert -size 1x1 xc:red xc:yellow xc:cyan +append "
@@ -118,6 +139,24 @@ std::vector<Written> cases() {
       // 68, 250), turned as orientation 8 and widened to RGB.
       {"GreyOrientation8", "picture.jpg", pillow_tagged(8, "L"), 32, 64, 3, jpeg_loss,
        quadrants(32, 64, {136, 136, 136}, {250, 250, 250}, {94, 94, 94}, {68, 68, 68})},
+      // Four-channel JPEGs.
+      {"MagickCmyk", "picture.jpg",
+       shell(std::string(magick_quadrants) + "-colorspace CMYK -quality 95"), 64, 32, 3, jpeg_loss,
+       quadrants(64, 32, red, green, blue, white)},
+      {"PillowCmyk", "picture.jpg",
+       [](const std::string& path) {
+         run_pillow(std::string(pillow_quadrants) + "im.convert(\"CMYK\").save(\"" + path +
+                    "\", quality=95)\n");
+       },
+       64, 32, 3, jpeg_loss, quadrants(64, 32, red, green, blue, white)},
+      {"MagickCmykPhonePortrait", "picture.jpg", magick_tagged(6, "-colorspace CMYK"), 32, 64, 3,
+       jpeg_loss, quadrants(32, 64, blue, red, white, green)},
+      {"LibjpegYcck", "picture.jpg", libjpeg_cmyk(true, true), 64, 32, 3, jpeg_loss,
+       quadrants(64, 32, ink_tl, ink_tr, ink_bl, ink_br)},
+      {"LibjpegCmykWithAdobeMarker", "picture.jpg", libjpeg_cmyk(false, true), 64, 32, 3, jpeg_loss,
+       quadrants(64, 32, ink_tl, ink_tr, ink_bl, ink_br)},
+      {"LibjpegCmykWithoutAdobeMarker", "picture.jpg", libjpeg_cmyk(false, false), 64, 32, 3,
+       jpeg_loss, quadrants(64, 32, ink_tl, ink_tr, ink_bl, ink_br)},
       // 16-bit BMPs with 124-byte headers; the low bits of each channel are
       // 0, so 255 shows as 248 (5 bits) or 252 (6 bits).
       {"MagickRgb565",

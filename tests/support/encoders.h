@@ -14,6 +14,12 @@ std::vector<std::uint8_t> encode_png(int w, int h, int channels,
 // Channels 1 (grey) or 3 (RGB); quality 0-100.
 std::vector<std::uint8_t> encode_jpeg(int w, int h, int channels,
                                       const std::vector<std::uint8_t>& pixels, int quality = 90);
+// Four channels of samples as given, stored as CMYK or, with `ycck`, as YCCK.
+// `adobe_marker` writes Adobe's segment, which marks the samples as inverted
+// (255 is no ink); YCCK files always have it.
+std::vector<std::uint8_t> encode_cmyk_jpeg(int w, int h, const std::vector<std::uint8_t>& samples,
+                                           bool ycck, bool adobe_marker, int quality = 95);
+
 void write_file(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
 // Runs a command-line encoder (ImageMagick's convert, exiftool) through the
