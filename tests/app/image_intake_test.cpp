@@ -188,13 +188,14 @@ TEST_F(Intake, ReadImageFileSniffsAndReadsWholeFiles) {
 // skipped, leaving the previous picture in place, and the sanitizer build
 // proves no read leaves the file's buffer.
 TEST_F(Intake, BrokenJpegAndPngFilesAreSkippedSafely) {
-  Bytes noise(160 * 120 * 3);
+  Bytes noise(160 * 120 * 4);
   std::uint32_t s = 5;
   for (auto& b : noise) b = std::uint8_t((s = s * 1664525u + 1013904223u) >> 24);
   const Bytes jpeg = encode_jpeg(160, 120, 3, noise, 85);
   const Bytes png = encode_png(160, 120, 3, noise);
+  const Bytes ycck = testing_support::encode_cmyk_jpeg(160, 120, noise, true, true, 85);
   ASSERT_GT(jpeg.size(), 5000u);
-  for (const Bytes* original : {&jpeg, &png}) {
+  for (const Bytes* original : {&jpeg, &png, &ycck}) {
     std::vector<std::size_t> cuts = {33, 100, 300, 600, 1000, 5000, original->size() - 1};
     for (std::size_t cut = 40; cut < original->size(); cut += original->size() / 40)
       cuts.push_back(cut);
