@@ -111,9 +111,29 @@ const Colour ink_tl = {200, 40, 80}, ink_tr = {51, 255, 102}, ink_bl = {0, 0, 25
              ink_br = {255, 255, 255};
 
 // Three by two primaries: red, yellow, cyan over blue, white, black.
-const char* const magick_primaries =
+const std::string magick_primaries =
     "convert -size 1x1 xc:red xc:yellow xc:cyan +append "
     "\\( -size 1x1 xc:blue xc:white xc:black +append \\) -append ";
+
+// The primaries as 16-bit pixels show them: the low bits of each channel are
+// 0, so 255 is 248 in 5 bits and green's 255 is `green_full` (252 in 6 bits,
+// 248 in 5).
+std::vector<Probe> primaries(int green_full) {
+  return {{0, 0, {248, 0, 0}}, {1, 0, {248, green_full, 0}},   {2, 0, {0, green_full, 248}},
+          {0, 1, {0, 0, 248}}, {1, 1, {248, green_full, 248}}, {2, 1, {0, 0, 0}}};
+}
+
+// A Pillow 3 x 2 RGBA BMP, all (220, 40, 40) with alpha 0, changed by `more`.
+std::function<void(const std::string&)> pillow_bmp(const std::string& more) {
+  return [more](const std::string& path) {
+    run_pillow("im = Image.new(\"RGBA\", (3, 2), (220, 40, 40, 0))\n" + more + "im.save(\"" + path +
+               "\")\n");
+  };
+}
+
+const std::vector<Probe> zero_fourth_byte = {{0, 0, {220, 40, 40, 255}},
+                                             {2, 1, {220, 40, 40, 255}}};
+const std::vector<Probe> varying_alpha = {{0, 0, {220, 40, 40, 0}}, {2, 1, {10, 20, 30, 1}}};
 
 std::vector<Written> cases() {
   const int jpeg_loss = 8;
@@ -157,60 +177,16 @@ std::vector<Written> cases() {
        quadrants(64, 32, ink_tl, ink_tr, ink_bl, ink_br)},
       {"LibjpegCmykWithoutAdobeMarker", "picture.jpg", libjpeg_cmyk(false, false), 64, 32, 3,
        jpeg_loss, quadrants(64, 32, ink_tl, ink_tr, ink_bl, ink_br)},
-      // 16-bit BMPs with 124-byte headers; the low bits of each channel are
-      // 0, so 255 shows as 248 (5 bits) or 252 (6 bits).
-      {"MagickRgb565",
-       "picture.bmp",
-       shell(std::string(magick_primaries) + "-define bmp:subtype=RGB565"),
-       3,
-       2,
-       3,
-       0,
-       {{0, 0, {248, 0, 0}},
-        {1, 0, {248, 252, 0}},
-        {2, 0, {0, 252, 248}},
-        {0, 1, {0, 0, 248}},
-        {1, 1, {248, 252, 248}},
-        {2, 1, {0, 0, 0}}}},
-      {"MagickRgb555",
-       "picture.bmp",
-       shell(std::string(magick_primaries) + "-define bmp:subtype=RGB555"),
-       3,
-       2,
-       3,
-       0,
-       {{0, 0, {248, 0, 0}},
-        {1, 0, {248, 248, 0}},
-        {2, 0, {0, 248, 248}},
-        {0, 1, {0, 0, 248}},
-        {1, 1, {248, 248, 248}},
-        {2, 1, {0, 0, 0}}}},
+      // 16-bit BMPs with 124-byte headers.
+      {"MagickRgb565", "picture.bmp", shell(magick_primaries + "-define bmp:subtype=RGB565"), 3, 2,
+       3, 0, primaries(252)},
+      {"MagickRgb555", "picture.bmp", shell(magick_primaries + "-define bmp:subtype=RGB555"), 3, 2,
+       3, 0, primaries(248)},
       // 32-bit BMPs: a fourth byte that is 0 everywhere is no alpha; one
       // that varies is kept.
-      {"PillowZeroFourthByte",
-       "picture.bmp",
-       [](const std::string& path) {
-         run_pillow("Image.new(\"RGBA\", (3, 2), (220, 40, 40, 0)).save(\"" + path + "\")\n");
-       },
-       3,
-       2,
-       4,
-       0,
-       {{0, 0, {220, 40, 40, 255}}, {2, 1, {220, 40, 40, 255}}}},
-      {"PillowVaryingAlpha",
-       "picture.bmp",
-       [](const std::string& path) {
-         run_pillow(
-             "im = Image.new(\"RGBA\", (3, 2), (220, 40, 40, 0))\n"
-             "im.putpixel((2, 1), (10, 20, 30, 1))\n"
-             "im.save(\"" +
-             path + "\")\n");
-       },
-       3,
-       2,
-       4,
-       0,
-       {{0, 0, {220, 40, 40, 0}}, {2, 1, {10, 20, 30, 1}}}},
+      {"PillowZeroFourthByte", "picture.bmp", pillow_bmp(""), 3, 2, 4, 0, zero_fourth_byte},
+      {"PillowVaryingAlpha", "picture.bmp", pillow_bmp("im.putpixel((2, 1), (10, 20, 30, 1))\n"), 3,
+       2, 4, 0, varying_alpha},
   };
 }
 
