@@ -17,7 +17,10 @@
 #include <vector>
 
 #include "app/dropped_paths.h"
+#include "app/exif_orientation.h"
+#include "app/jpeg_cmyk.h"
 #include "app/picture_limits.h"
+#include "app/turn_upright.h"
 #include "app/wmain.h"
 #include "imagecore/image.h"
 #include "platform/files.h"
@@ -85,8 +88,12 @@ imagecore::ImagePtr decode(int kind, const unsigned char* bytes, std::uint64_t l
   Fl_RGB_Image::max_size(max_picture_bytes);
   imagecore::ImagePtr img;
   if (kind == file_kind_jpeg) {
-    img.reset(new Fl_JPEG_Image(jpeg_name, bytes));
-    forget_shared(jpeg_name);
+    if (is_cmyk_jpeg(bytes, length)) {
+      img = decode_cmyk_jpeg(bytes, length);
+    } else {
+      img.reset(new Fl_JPEG_Image(jpeg_name, bytes));
+      forget_shared(jpeg_name);
+    }
   }
   if (kind == file_kind_png) {
     img.reset(new Fl_PNG_Image(png_name, bytes, static_cast<int>(length)));
@@ -95,7 +102,9 @@ imagecore::ImagePtr decode(int kind, const unsigned char* bytes, std::uint64_t l
   if (kind == file_kind_bmp) img.reset(rgbtools::load_bmp(bytes, static_cast<unsigned>(length)));
   // An empty image is how the toolkit's decoders report bad data.
   if (!imagecore::shape_of(img.get())) return nullptr;
-  return widen_grey(std::move(img));
+  img = widen_grey(std::move(img));
+  if (kind == file_kind_jpeg) img = turn_upright(std::move(img), exif_orientation(bytes, length));
+  return img;
 }
 
 }  // namespace

@@ -40,6 +40,9 @@ void WMain::create_widgets() {
   strip_box = new Fl_Box(top_group->x(), top_group->y(), top_group->w(), top_group->h());
   strip_box->box(FL_NO_BOX);
   top_group->end();
+  // The strip is only drawn over the picture: it takes no events, so the
+  // toolkit passes those over it, drops included, on to the viewer beneath.
+  top_group->set_output();
 
   lower_group = new Fl_Group(0, 50, window->w(), window->h() - 50);
   lower_group->begin();

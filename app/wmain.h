@@ -42,8 +42,9 @@ class WMain : public Fl_ImageViewerNotifier {
   void on_move(Fl_ImageViewer* viewer, int x, int y, int inside) override;
   void on_click(Fl_ImageViewer* viewer, int x, int y, int button) override;
   void on_key(Fl_ImageViewer* viewer, std::uint16_t key, int shift, int ctrl, int alt) override;
-  // Shows the first dropped file that decodes as JPEG, PNG or BMP, fitted to
-  // the height; files that cannot be read or decoded are passed over.
+  // Shows the first dropped file that decodes as JPEG (CMYK ones included,
+  // turned as their Exif orientation says), PNG or BMP, fitted to the height;
+  // files that cannot be read or decoded are passed over.
   void on_drop_files(Fl_ImageViewer* viewer, const char* text) override;
   // Rebuilds the frosted strip from the pixels the viewer has just drawn.
   void on_drawn() override;

@@ -16,6 +16,15 @@ std::uint32_t mask_size(unsigned bpp, std::uint32_t width, std::uint32_t height)
   return (pixel_row + mask_row) * height;
 }
 
+// Info headers of 52 bytes and more (those of 108 and 124 bytes among them)
+// hold the bit-field masks themselves, the red one at file offset 54; a
+// 40-byte header is followed by them.
+constexpr std::int32_t masks_in_header_size = 52;
+constexpr std::uint64_t red_mask_in_header_at = 54;
+constexpr std::uint32_t bmp_bitfields = 3;
+// The red mask of 5-6-5 pixels.
+constexpr std::uint32_t red_mask_565 = 0xF800;
+
 bool supported_depth(unsigned bpp) {
   return bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32;
 }
@@ -83,9 +92,13 @@ bool read_bmp_layout(ByteCursor& in, BmpLayout& layout) {
     }
   }
   std::uint64_t after_table = table_start + entries * entry_size;
-  if (layout.bpp == 16) {
+  if (layout.bpp == 16 && layout.compression == bmp_bitfields &&
+      header_size >= masks_in_header_size) {
+    in.seek(red_mask_in_header_at);
+    layout.rgb565 = in.le_u32() == red_mask_565;
+  } else if (layout.bpp == 16) {
     in.seek(after_table);
-    layout.rgb565 = in.le_u32() == 0xF800;
+    layout.rgb565 = in.le_u32() == red_mask_565;
     after_table += 4;
   }
   if (in.failed()) return false;  // colour table or layout word cut short

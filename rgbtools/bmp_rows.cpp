@@ -72,6 +72,17 @@ void decode_row(const BmpLayout& l, const unsigned char* s, unsigned char* o) {
   }
 }
 
+// Many writers leave the fourth byte of 32-bit rows without bit fields at 0
+// instead of using it as alpha; when every one is 0 the picture is opaque.
+// Rows of 32 bits have no padding, so the stored rows are one run of pixels.
+bool alpha_unused(const BmpRows& stored, const BmpLayout& l) {
+  if (l.bpp != 32 || l.compression != bmp_uncompressed || stored.mask) return false;
+  const std::uint64_t bytes = std::uint64_t(l.width) * 4 * l.height;
+  for (std::uint64_t i = 3; i < bytes; i += 4)
+    if (stored.rows[i] != 0) return false;
+  return true;
+}
+
 }  // namespace
 
 bool locate_bmp_rows(ByteCursor& in, const BmpLayout& l, BmpRows& found) {
@@ -92,6 +103,12 @@ void decode_bmp_rows(const BmpRows& stored, const BmpLayout& l, unsigned char* o
     const std::size_t y = l.top_down ? r : l.height - 1 - r;
     decode_row(l, rows + r * stride, out + y * out_stride);
   });
+  if (alpha_unused(stored, l)) {
+    imagecore::parallel_for(l.height, [&](std::size_t y) {
+      unsigned char* o = out + y * out_stride;
+      for (std::uint32_t x = 0; x < l.width; ++x) o[std::size_t(x) * 4 + 3] = 255;
+    });
+  }
   if (mask) {
     imagecore::parallel_for(l.height, [&](std::size_t r) {
       const unsigned char* bits = mask + r * mask_stride;

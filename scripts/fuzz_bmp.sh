@@ -3,7 +3,10 @@
 # and UndefinedBehaviorSanitizer, linked to the real rgbtools library, and
 # runs it. Seeds are the test corpus; anything that crashes is written to
 # tests/data/bmp_regressions, which the test suite decodes on every run.
-#   scripts/fuzz_bmp.sh [seconds]      (default: 10 million executions)
+# Then does the same for the JPEG intake's Exif orientation reader, seeded
+# with a JPEG tagged in each byte order; what crashes it is left in build/fuzz.
+#   scripts/fuzz_bmp.sh [seconds]      (default: 10 million executions each;
+#                                       seconds are shared between the two)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -11,13 +14,21 @@ scripts/install-deps.sh
 out=build/fuzz
 CXX=clang++ cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMERE_FUZZ=ON \
   -DQUILLMERE_SANITIZE=ON -DQUILLMERE_SIMD_CLONES=OFF -DQUILLMERE_WERROR=ON >/dev/null
-ninja -C "$out" load_bmp_fuzzer
-mkdir -p "$out/corpus"
+ninja -C "$out" load_bmp_fuzzer exif_orientation_fuzzer
+mkdir -p "$out/corpus" "$out/exif_corpus"
 cp tests/data/bmp/*.bmp tests/data/bmp_regressions/* "$out/corpus/"
+convert -size 8x8 xc:gray "$out/exif_corpus/little.jpg"
+cp "$out/exif_corpus/little.jpg" "$out/exif_corpus/big.jpg"
+exiftool -q -q -overwrite_original -ExifByteOrder=II -Orientation#=6 "$out/exif_corpus/little.jpg"
+exiftool -q -q -overwrite_original -ExifByteOrder=MM -Orientation#=8 "$out/exif_corpus/big.jpg"
 
 limit=(-runs=10000000)
+exif_limit=(-runs=10000000)
 if (($# > 0)); then
-  limit=(-max_total_time="$1")
+  limit=(-max_total_time="$(($1 - $1 / 2))")
+  exif_limit=(-max_total_time="$(($1 / 2 > 0 ? $1 / 2 : 1))")
 fi
 OMP_NUM_THREADS=1 "$out/fuzz/load_bmp_fuzzer" "${limit[@]}" -max_len=4096 -rss_limit_mb=4096 \
   -artifact_prefix=tests/data/bmp_regressions/ -print_final_stats=1 "$out/corpus"
+"$out/fuzz/exif_orientation_fuzzer" "${exif_limit[@]}" -max_len=4096 \
+  -artifact_prefix="$out/" -print_final_stats=1 "$out/exif_corpus"

@@ -20,6 +20,15 @@ Size scaled_size(int iw, int ih, float r) {
   return {to_size(static_cast<float>(iw) * r), to_size(static_cast<float>(ih) * r)};
 }
 
+Size fitted_size(int iw, int ih, float r) {
+  Size size = scaled_size(iw, ih, r);
+  if (r > 0.0f) {
+    if (size.w == 0) size.w = 1;
+    if (size.h == 0) size.h = 1;
+  }
+  return size;
+}
+
 int centred_offset(int widget_extent, int image_extent) {
   return (widget_extent - image_extent) / 2;
 }

@@ -20,6 +20,12 @@ float height_ratio(int widget_h, int ih);
 // The display size of an iw x ih image at scale r.
 Size scaled_size(int iw, int ih, float r);
 
+// The display size of an image fitted at scale r: scaled_size, except that a
+// positive scale keeps at least one pixel each way, so that a very thin
+// picture is still shown. A scale of 0 (a widget with no width or height)
+// still gives 0.
+Size fitted_size(int iw, int ih, float r);
+
 // Top-left corner at which a dw x dh image is centred in a widget.
 int centred_offset(int widget_extent, int image_extent);
 

@@ -106,7 +106,9 @@ class Fl_ImageViewer : public Fl_Box {
  private:
   void rebuild_by_width();
   void rebuild_by_height();
-  void rebuild_at(float r);  // display copy at r times the image size
+  // Display copy at r times the image size; a fit keeps at least one pixel
+  // each way (viewer_math::fitted_size), a zoom does not.
+  void rebuild_at(float r, bool fit);
   void draw_progress_marker();
 
   float multiplier_ = 1.0f;

@@ -10,7 +10,7 @@ void Fl_ImageViewer::unload_image() {
 
 void Fl_ImageViewer::multiplier(float m) {
   if (!image_copy_ || rebuilding_) return;
-  rebuild_at(m);
+  rebuild_at(m, false);
 }
 
 void Fl_ImageViewer::fit_width() { rebuild_by_width(); }
@@ -40,5 +40,5 @@ void Fl_ImageViewer::filter_type(int type, bool refresh) {
   if (type > 3 || type == filter_type_) return;
   filter_type_ = type;
   if (!refresh || !image_copy_ || rebuilding_) return;
-  rebuild_at(multiplier_);
+  rebuild_at(multiplier_, false);
 }

@@ -29,20 +29,29 @@ class DragSource {
   }
   ~DragSource() { XDestroyWindow(dpy_, window_); }
 
-  // Runs a whole drag of `uri_list` onto the target at window position
-  // (x, y); returns whether the target accepted and finished the drop.
+  // Runs a whole drag of `uri_list` onto the target: the pointer arrives at
+  // window position (x, y), as a user's does before the drag reaches the
+  // window; then the drag enters, moves three pixels to the right, reporting
+  // each motion as a drag source does, and lets go there. Returns whether the
+  // target accepted the last position and finished the drop.
   bool drop(Window target, int x, int y, const std::string& uri_list) {
+    XWarpPointer(dpy_, None, target, 0, 0, 0, 0, x, y);
     XSetSelectionOwner(dpy_, atom("XdndSelection"), window_, CurrentTime);
-    int root_x = 0, root_y = 0;
-    Window child;
-    XTranslateCoordinates(dpy_, target, DefaultRootWindow(dpy_), x, y, &root_x, &root_y, &child);
-
     send(target, "XdndEnter", {long(window_), 5L << 24, long(atom("text/uri-list")), 0, 0});
-    send(target, "XdndPosition",
-         {long(window_), 0, (long(root_x) << 16) | root_y, CurrentTime,
-          long(atom("XdndActionCopy"))});
-    XEvent status;
-    if (!wait_for_message("XdndStatus", status) || !(status.xclient.data.l[1] & 1)) return false;
+    bool accepted = false;
+    for (int step = 0; step < 3; ++step) {
+      int root_x = 0, root_y = 0;
+      Window child;
+      XTranslateCoordinates(dpy_, target, DefaultRootWindow(dpy_), x + step, y, &root_x, &root_y,
+                            &child);
+      send(target, "XdndPosition",
+           {long(window_), 0, (long(root_x) << 16) | root_y, CurrentTime,
+            long(atom("XdndActionCopy"))});
+      XEvent status;
+      if (!wait_for_message("XdndStatus", status)) return false;
+      accepted = status.xclient.data.l[1] & 1;
+    }
+    if (!accepted) return false;
     send(target, "XdndDrop", {long(window_), 0, CurrentTime, 0, 0});
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -104,7 +113,17 @@ class DragSource {
   std::vector<Atom> atoms_;
 };
 
-TEST(DropEndToEnd, ADroppedPictureIsShownFittedAndCentred) {
+// Where in the window the file is let go: over the picture or over the strip.
+struct DropPoint {
+  const char* name;
+  int x, y;
+};
+
+std::ostream& operator<<(std::ostream& os, const DropPoint& p) { return os << p.name; }
+
+class DropEndToEnd : public ::testing::TestWithParam<DropPoint> {};
+
+TEST_P(DropEndToEnd, ADroppedPictureIsShownFittedAndCentred) {
   testing_support::TempFolder dir;
   // 200 x 220 red: fitted to the 440-pixel height it is 400 x 440, centred at
   // x = 120. The name needs escaping in a URI.
@@ -121,7 +140,7 @@ TEST(DropEndToEnd, ADroppedPictureIsShownFittedAndCentred) {
     ASSERT_NE(app.window(), 0u);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     DragSource source(dpy);
-    ASSERT_TRUE(source.drop(app.window(), 320, 220, uri));
+    ASSERT_TRUE(source.drop(app.window(), GetParam().x, GetParam().y, uri));
 
     bool shown = false;
     for (int i = 0; i < 250 && !shown; ++i) {
@@ -142,5 +161,11 @@ TEST(DropEndToEnd, ADroppedPictureIsShownFittedAndCentred) {
   }
   XCloseDisplay(dpy);
 }
+
+INSTANTIATE_TEST_SUITE_P(AnywhereInTheWindow, DropEndToEnd,
+                         ::testing::Values(DropPoint{"OverThePicture", 320, 220},
+                                           DropPoint{"OverTheStrip", 320, 25},
+                                           DropPoint{"StripCorner", 2, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -62,6 +62,7 @@ class Intake : public ::testing::Test {
     write_file(dir.file("new\nline.png"), encode_png(49, 20, 3, solid(49, 20, 3, {7, 7, 7})));
     // Opened only if the name above were cut at its line feed.
     write_file(dir.file("new"), encode_png(50, 20, 3, solid(50, 20, 3, {8, 8, 8})));
+    write_file(dir.file("thin.png"), encode_png(3, 5000, 3, solid(3, 5000, 3, {4, 4, 4})));
     mkfifo(dir.file("pipe").c_str(), 0600);
   }
 
@@ -113,6 +114,7 @@ TEST_F(Intake, TableOfDrops) {
       {d + "/red.png\n" + d + "/blue.png", 40},
       {d + "/tiny32.jpg\n" + d + "/tiny33.jpg\n" + d + "/photo.jpg", 42},
       {d + "/jpeg named.png", 43},
+      {d + "/thin.png", 3},  // fitted to 1 x 440
       {d + "/broken.bmp\n" + d + "/pic.bmp", 44},
       {d + "/missing.png\n" + d + "\n" + d + "/pipe\n" + d + "/red.png", 40},
   };
@@ -197,13 +199,14 @@ TEST_F(Intake, ReadImageFileSniffsAndReadsWholeFiles) {
 // skipped, leaving the previous picture in place, and the sanitizer build
 // proves no read leaves the file's buffer.
 TEST_F(Intake, BrokenJpegAndPngFilesAreSkippedSafely) {
-  Bytes noise(160 * 120 * 3);
+  Bytes noise(160 * 120 * 4);
   std::uint32_t s = 5;
   for (auto& b : noise) b = std::uint8_t((s = s * 1664525u + 1013904223u) >> 24);
   const Bytes jpeg = encode_jpeg(160, 120, 3, noise, 85);
   const Bytes png = encode_png(160, 120, 3, noise);
+  const Bytes ycck = testing_support::encode_cmyk_jpeg(160, 120, noise, true, true, 85);
   ASSERT_GT(jpeg.size(), 5000u);
-  for (const Bytes* original : {&jpeg, &png}) {
+  for (const Bytes* original : {&jpeg, &png, &ycck}) {
     std::vector<std::size_t> cuts = {33, 100, 300, 600, 1000, 5000, original->size() - 1};
     for (std::size_t cut = 40; cut < original->size(); cut += original->size() / 40)
       cuts.push_back(cut);

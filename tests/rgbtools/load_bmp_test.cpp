@@ -83,6 +83,30 @@ TEST(LoadBmp, SixteenBitLayouts) {
   EXPECT_EQ(bytes_of(b.get()), (Bytes{248, 248, 248, 0, 0, 248}));
 }
 
+// Headers of 52 bytes and more hold the masks themselves, at offset 54; with
+// bit fields the red one decides the layout, and no word follows the header.
+// Without bit fields the word after the header still decides: here it is the
+// pixel 0xFFFF itself, so the pixel is read as 5-5-5.
+TEST(LoadBmp, SixteenBitMasksInsideLongHeaders) {
+  struct {
+    std::uint32_t header_size, compression, red_mask;
+    Bytes pixel;  // of 0xFFFF
+  } cases[] = {
+      {52, 3, 0xF800, {248, 252, 248}},  {108, 3, 0xF800, {248, 252, 248}},
+      {124, 3, 0xF800, {248, 252, 248}}, {124, 3, 0x7C00, {248, 248, 248}},
+      {108, 0, 0xF800, {248, 248, 248}},
+  };
+  for (const auto& c : cases) {
+    auto b = BmpBuilder::info(1, 1, 16, c.compression, 14 + c.header_size);
+    b.bytes[14] = std::uint8_t(c.header_size);
+    b.u32(c.red_mask).u32(0x07E0).u32(0x001F).zeros(c.header_size - 52);
+    b.raw({0xFF, 0xFF, 0, 0});
+    ImagePtr img(decode(b));
+    ASSERT_TRUE(img) << c.header_size;
+    EXPECT_EQ(bytes_of(img.get()), c.pixel) << c.header_size << " " << c.red_mask;
+  }
+}
+
 TEST(LoadBmp, OneBitRowsArePaddedToFourBytes) {
   auto b = BmpBuilder::info(10, 2, 1);
   b.colour(10, 20, 30).colour(200, 210, 220);
@@ -144,6 +168,27 @@ TEST(LoadBmp, ThirtyTwoBitKeepsItsAlpha) {
   ImagePtr img(decode(b));
   EXPECT_EQ(img->d(), 4);
   EXPECT_EQ(bytes_of(img.get()), (Bytes{3, 2, 1, 4, 7, 6, 5, 8}));
+}
+
+// A fourth byte that is 0 in every pixel is no alpha: such a picture is
+// opaque. One that varies anywhere is kept, and so is every fourth byte of a
+// file with bit fields.
+TEST(LoadBmp, ThirtyTwoBitAllZeroFourthBytesAreOpaque) {
+  struct {
+    std::uint32_t compression;
+    Bytes stored, decoded;
+  } cases[] = {
+      {0, {1, 2, 3, 0, 5, 6, 7, 0, 9, 8, 7, 0}, {3, 2, 1, 255, 7, 6, 5, 255, 7, 8, 9, 255}},
+      {0, {1, 2, 3, 0, 5, 6, 7, 0, 9, 8, 7, 1}, {3, 2, 1, 0, 7, 6, 5, 0, 7, 8, 9, 1}},
+      {3, {1, 2, 3, 0, 5, 6, 7, 0, 9, 8, 7, 0}, {3, 2, 1, 0, 7, 6, 5, 0, 7, 8, 9, 0}},
+  };
+  for (const auto& c : cases) {
+    auto b = BmpBuilder::info(3, 1, 32, c.compression, 54);
+    b.bytes.insert(b.bytes.end(), c.stored.begin(), c.stored.end());
+    ImagePtr img(decode(b));
+    ASSERT_TRUE(img);
+    EXPECT_EQ(bytes_of(img.get()), c.decoded) << int(c.stored.back()) << " " << c.compression;
+  }
 }
 
 BmpBuilder masked_icon(std::uint32_t image_size) {

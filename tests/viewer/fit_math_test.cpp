@@ -43,6 +43,25 @@ TEST(FitMath, SizesOutsideTheResamplersRange) {
   EXPECT_EQ(zoomed.h, 0u);
 }
 
+TEST(FitMath, AFittedSideIsAtLeastOnePixel) {
+  struct {
+    int iw, ih;
+    float r;
+    unsigned w, h;
+  } cases[] = {
+      {3, 5000, viewer_math::height_ratio(440, 5000), 1, 440},  // 3 x 0.088 = 0.264
+      {5000, 3, viewer_math::width_ratio(640, 5000), 640, 1},   // 3 x 0.128 = 0.384
+      {1, 1, 0.5f, 1, 1},
+      {1000, 750, 0.58666664f, 586, 439},  // wider sides are truncated as before
+      {100, 50, 0.0f, 0, 0},               // a widget with no width or height
+  };
+  for (const auto& c : cases) {
+    const auto size = viewer_math::fitted_size(c.iw, c.ih, c.r);
+    EXPECT_EQ(size.w, c.w) << c.iw << " x " << c.ih;
+    EXPECT_EQ(size.h, c.h) << c.iw << " x " << c.ih;
+  }
+}
+
 TEST(ProgressMarker, WorkedExample) {
   const auto g = marker_geometry(0, 0, 640, 440, 0, 9, 3);
   EXPECT_EQ(g.seg, 64);

@@ -106,6 +106,23 @@ TEST(ViewerImage, ZeroWidthViewerBuildsNothingUntilWidened) {
   EXPECT_EQ(viewer.display_h(), 100);
 }
 
+TEST(ViewerImage, VeryThinPicturesAreFittedToAtLeastOnePixel) {
+  Fl_ImageViewer viewer(0, 0, 640, 440);
+  ImagePtr tall(make_uniform(3, 5000, 3, {200, 100, 50}));
+  viewer.image(tall.get(), 1);
+  ASSERT_NE(viewer.display_copy(), nullptr);
+  EXPECT_EQ(viewer.display_w(), 1);
+  EXPECT_EQ(viewer.display_h(), 440);
+  EXPECT_EQ(testing_support::at(viewer.display_copy(), 0, 439, 0), 200);
+  ImagePtr wide(make_uniform(5000, 3, 4, {1, 2, 3, 4}));
+  viewer.image(wide.get(), 0);
+  EXPECT_EQ(viewer.display_w(), 640);
+  EXPECT_EQ(viewer.display_h(), 1);
+  // A zoom is not a fit: it may still shrink the picture to nothing.
+  viewer.multiplier(0.1f);
+  EXPECT_EQ(viewer.display_copy(), nullptr);
+}
+
 TEST(ViewerImage, ResizeRefitsFromTheFullSizeCopy) {
   Fl_ImageViewer viewer(0, 0, 640, 440);
   ImagePtr img(make_noise(1000, 750, 3, 8));

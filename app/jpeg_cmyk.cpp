@@ -1,0 +1,112 @@
+#include "app/jpeg_cmyk.h"
+
+#include <FL/Fl_RGB_Image.H>
+
+// clang-format off
+#include <cstdio>  // jpeglib.h needs FILE declared first
+#include <jpeglib.h>
+// clang-format on
+
+#include <csetjmp>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr unsigned full_sample = 255;
+constexpr int cmyk_channels = 4;
+constexpr int rgb_channels = 3;
+
+// libjpeg's errors end a decode by a jump back into Decompressor::step.
+struct ErrorJump {
+  jpeg_error_mgr manager;  // first, so that libjpeg's pointer to it is one to the whole
+  std::jmp_buf jump;
+};
+
+[[noreturn]] void jump_out(j_common_ptr info) {
+  std::longjmp(reinterpret_cast<ErrorJump*>(info->err)->jump, 1);
+}
+
+void stay_quiet(j_common_ptr) {}
+
+// One libjpeg decompression of a buffer.
+class Decompressor {
+ public:
+  Decompressor(const unsigned char* data, std::size_t size) {
+    info_.err = jpeg_std_error(&errors_.manager);
+    errors_.manager.error_exit = jump_out;
+    errors_.manager.output_message = stay_quiet;
+    ready_ = step([&] {
+      jpeg_create_decompress(&info_);
+      jpeg_mem_src(&info_, data, size);
+      jpeg_read_header(&info_, TRUE);
+    });
+  }
+  ~Decompressor() { jpeg_destroy_decompress(&info_); }
+  Decompressor(const Decompressor&) = delete;
+  Decompressor& operator=(const Decompressor&) = delete;
+
+  // Whether the header was read and holds four-channel samples.
+  bool four_channel() const {
+    return ready_ && (info_.jpeg_color_space == JCS_CMYK || info_.jpeg_color_space == JCS_YCCK);
+  }
+
+  // Runs libjpeg calls; false when libjpeg reported an error. Only libjpeg
+  // and the lambda, which hold nothing to destroy, lie between the jump and
+  // its target, so the jump skips no destructor.
+  template <class Calls>
+  bool step(Calls&& calls) {
+    if (setjmp(errors_.jump)) return false;
+    calls();
+    return true;
+  }
+
+  jpeg_decompress_struct& info() { return info_; }
+
+ private:
+  jpeg_decompress_struct info_{};  // zeroed, so that destroying it is safe before it is created
+  ErrorJump errors_{};
+  bool ready_ = false;
+};
+
+// a * b / 255, rounded to nearest (255 is odd, so there are no halves).
+unsigned scaled(unsigned a, unsigned b) { return (a * b + full_sample / 2) / full_sample; }
+
+}  // namespace
+
+bool is_cmyk_jpeg(const unsigned char* jpeg, std::size_t size) {
+  return Decompressor(jpeg, size).four_channel();
+}
+
+imagecore::ImagePtr decode_cmyk_jpeg(const unsigned char* jpeg, std::size_t size) {
+  Decompressor d(jpeg, size);
+  if (!d.four_channel()) return nullptr;
+  jpeg_decompress_struct& info = d.info();
+  info.out_color_space = JCS_CMYK;  // libjpeg turns YCCK into CMYK, not into RGB
+  if (!d.step([&] { jpeg_start_decompress(&info); }) || info.output_components != cmyk_channels)
+    return nullptr;
+  const unsigned w = info.output_width, h = info.output_height;
+  const std::size_t bytes = imagecore::image_bytes(w, h, rgb_channels);
+  // Held to the toolkit's limit on picture bytes, as its own decoders are.
+  if (bytes == 0 || bytes > Fl_RGB_Image::max_size()) return nullptr;
+  const bool inverted = info.saw_Adobe_marker;
+  imagecore::PixelArray pixels = imagecore::new_pixels(bytes);
+  std::vector<JSAMPLE> row(std::size_t(w) * cmyk_channels);
+  JSAMPROW rows[] = {row.data()};
+  unsigned char* out = pixels.get();
+  for (unsigned y = 0; y < h; ++y) {
+    JDIMENSION read = 0;
+    if (!d.step([&] { read = jpeg_read_scanlines(&info, rows, 1); }) || read != 1) return nullptr;
+    for (unsigned x = 0; x < w; ++x, out += rgb_channels) {
+      // Each channel's share of light left by its ink, times the share the
+      // black ink leaves.
+      unsigned light[cmyk_channels];
+      for (int c = 0; c < cmyk_channels; ++c) {
+        const unsigned s = row[std::size_t(x) * cmyk_channels + c];
+        light[c] = inverted ? s : full_sample - s;
+      }
+      for (int c = 0; c < rgb_channels; ++c) out[c] = scaled(light[c], light[3]);
+    }
+  }
+  return imagecore::ImagePtr(imagecore::wrap_array(std::move(pixels), w, h, rgb_channels));
+}
