@@ -1,15 +1,20 @@
-// libFuzzer target for the Exif orientation reader of the JPEG intake (built
-// and run beside the BMP decoder's by scripts/fuzz_bmp.sh). Any input must
-// give an orientation of 1 to 8 without reading outside it.
+// libFuzzer target for the header readers of the JPEG intake (built and run
+// beside the BMP decoder's by scripts/fuzz_bmp.sh): the Exif orientation
+// reader must give an orientation of 1 to 8, and the declared-size reader a
+// size or nothing, for any input, without reading outside it.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
 #include "app/exif_orientation.h"
+#include "app/picture_limits.h"
+#include "app/wmain.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const int orientation = exif_orientation(data, size);
   if (orientation < 1 || orientation > 8) std::abort();
+  const auto pixels = declared_pixels(file_kind_jpeg, data, size);
+  if (pixels && *pixels > std::uint64_t(65535) * 65535) std::abort();
   return 0;
 }
