@@ -110,7 +110,11 @@ int WMain::read_image_file(const platform::wide_string* path, unsigned char** by
 
 void WMain::on_drop_files(Fl_ImageViewer* from, const char* text) {
   if (from != viewer || !text || !*text) return;
-  for (const std::string& plain : plain_paths(text)) {
+  open_first_image(plain_paths(text));
+}
+
+void WMain::open_first_image(const std::vector<std::string>& paths) {
+  for (const std::string& plain : paths) {
     const platform::wide_string path = platform::widen_utf8(plain);
     unsigned char* bytes = nullptr;
     std::uint64_t length = 0;

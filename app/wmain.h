@@ -8,6 +8,8 @@
 // strip rebuilt after every viewer draw).
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/wide_string.h"
 #include "viewer/image_viewer.h"
@@ -43,6 +45,9 @@ class WMain : public Fl_ImageViewerNotifier {
   // Shows the first dropped file that decodes as JPEG, PNG or BMP, fitted to
   // the height; files that cannot be read or decoded are passed over.
   void on_drop_files(Fl_ImageViewer* viewer, const char* text) override;
+  // What a drop does once its text is plain paths: shows the first file that
+  // decodes; the files after it are not opened.
+  void open_first_image(const std::vector<std::string>& paths);
   // Rebuilds the frosted strip from the pixels the viewer has just drawn.
   void on_drawn() override;
 
