@@ -167,6 +167,10 @@ void WMain::on_drop_files(Fl_ImageViewer* from, const char* text) {
   } catch (const std::bad_alloc&) {
     return;
   }
+  open_first_image(paths);
+}
+
+void WMain::open_first_image(const std::vector<std::string>& paths) {
   for (const std::string& plain : paths) {
     imagecore::ImagePtr img = show_file(plain);
     if (!img) continue;

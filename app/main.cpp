@@ -13,6 +13,7 @@ int main(int argc, char** argv) {
   choose_locale_and_font();
   setup_toolkit();
   controller = new WMain(argc, argv);
+  controller->open_first_image(files_named(argc, argv));
   const int status = controller->run();
   std::free(program_folder);
   std::free(program_file_name);

@@ -65,3 +65,8 @@ void setup_toolkit() {
   Fl_Tooltip::font(FL_FREE_FONT);
   select_flat_scheme();
 }
+
+std::vector<std::string> files_named(int argc, char** argv) {
+  if (argc < 2 || !argv) return {};
+  return std::vector<std::string>(argv + 1, argv + argc);
+}

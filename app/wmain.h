@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "imagecore/image.h"
 #include "platform/wide_string.h"
@@ -46,6 +47,9 @@ class WMain : public Fl_ImageViewerNotifier {
   // turned as their Exif orientation says), PNG or BMP, fitted to the height;
   // files that cannot be read or decoded are passed over.
   void on_drop_files(Fl_ImageViewer* viewer, const char* text) override;
+  // What a drop does once its text is plain paths: shows the first file that
+  // decodes; the files after it are not opened.
+  void open_first_image(const std::vector<std::string>& paths);
   // Rebuilds the frosted strip from the pixels the viewer has just drawn.
   void on_drawn() override;
 

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds and checks everything CI checks: formatting and layering, an
-# optimised build with its tests and every benchmark case run once, an
-# AddressSanitizer + UndefinedBehaviorSanitizer build with its tests, and a
-# short fuzzing run of the BMP decoder. Window tests run on a private Xvfb
-# display started here; warnings are errors.
+# optimised build with its tests, its installed package and every benchmark
+# case run once, an AddressSanitizer + UndefinedBehaviorSanitizer build with
+# its tests, and a short fuzzing run of the BMP decoder. Window tests run on
+# a private Xvfb display started here; warnings are errors.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -29,6 +29,7 @@ git ls-files '*.cpp' '*.h' '*.inc' | xargs clang-format --dry-run --Werror
 
 echo "== optimised build =="
 run_suite build/release -DCMAKE_BUILD_TYPE=Release -DQUILLMERE_BENCH=ON
+scripts/check_package.sh build/release
 echo "== every benchmark case, once =="
 "${display[@]}" build/release/bench/quillmere_bench --benchmark_min_time=0 >/dev/null
 

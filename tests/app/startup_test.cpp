@@ -10,6 +10,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tests/support/guards.h"
 
@@ -50,6 +51,15 @@ TEST(RecordProgramPath, EmptyOrMissingRecordsNothing) {
   EXPECT_EQ(program_file_name, nullptr);
   record_program_path(nullptr);
   EXPECT_EQ(program_folder, nullptr);
+}
+
+TEST(FilesNamed, EveryArgumentAfterTheProgramPathAsItStands) {
+  char program[] = "quillmere", first[] = "--help", second[] = "file:///a%20b.png", third[] = "";
+  char* argv[] = {program, first, second, third, nullptr};
+  EXPECT_EQ(files_named(4, argv), (std::vector<std::string>{"--help", "file:///a%20b.png", ""}));
+  EXPECT_TRUE(files_named(1, argv).empty());
+  EXPECT_TRUE(files_named(0, argv).empty());
+  EXPECT_TRUE(files_named(3, nullptr).empty());
 }
 
 TEST(ChooseLocaleAndFont, FollowsTheUsersLanguage) {

@@ -54,11 +54,16 @@ void pause_briefly() { std::this_thread::sleep_for(std::chrono::milliseconds(20)
 
 }  // namespace
 
-RunningProgram::RunningProgram(Display* dpy, const char* binary, const std::string& title)
+RunningProgram::RunningProgram(Display* dpy, const char* binary, const std::string& title,
+                               const std::vector<std::string>& args)
     : dpy_(dpy) {
+  // The argument vector is built before fork: the child only calls exec.
+  std::vector<char*> argv{const_cast<char*>(binary)};
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
   pid_ = fork();
   if (pid_ == 0) {
-    execl(binary, binary, static_cast<char*>(nullptr));
+    execv(binary, argv.data());
     _exit(127);
   }
   for (int i = 0; i < 500 && !window_; ++i) {

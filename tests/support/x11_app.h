@@ -6,13 +6,16 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 namespace testing_support {
 
 class RunningProgram {
  public:
-  // Starts the program and waits up to ten seconds for its window.
-  RunningProgram(Display* dpy, const char* binary, const std::string& title);
+  // Starts the program with these arguments after its path and waits up to
+  // ten seconds for its window.
+  RunningProgram(Display* dpy, const char* binary, const std::string& title,
+                 const std::vector<std::string>& args = {});
   // Kills the program if it is still running.
   ~RunningProgram();
   RunningProgram(const RunningProgram&) = delete;

@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# Checks what the project installs, from a build tree that is already built
+# (build/release by default): a fresh `cmake --install` into a temporary
+# prefix holds the program and only the public headers, each of which
+# compiles on its own; the example in examples/ builds against it both with
+# find_package and with pkg-config, and rescales a real BMP file correctly;
+# `cpack -G DEB` makes a package with the expected files, headers and
+# dependencies; the installed desktop entry is valid.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build/release}
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+prefix=$tmp/prefix
+
+echo "-- install into a temporary prefix"
+cmake --install "$build" --prefix "$prefix" >/dev/null
+test -x "$prefix/bin/quillmere"
+version=$(sed -n 's/^set(PACKAGE_VERSION "\(.*\)")$/\1/p' \
+  "$prefix/lib/cmake/Quillmere/QuillmereConfigVersion.cmake")
+test -n "$version"
+
+headers=$(cd "$prefix/include/quillmere" && find . -type f | sort | tr '\n' ' ')
+expected="./fsutil/folders.h ./fsutil/path_names.h ./fsutil/text_split.h \
+./platform/wide_string.h ./resize/filter_numbers.h ./resize/resize_engine.h \
+./rgbtools/rgbtools.h ./viewer/image_viewer.h "
+if [[ "$headers" != "$expected" ]]; then
+  echo "installed headers: $headers" >&2
+  echo "expected:          $expected" >&2
+  exit 1
+fi
+for header in $headers; do
+  echo "#include \"${header#./}\"" |
+    c++ -std=c++17 -Wall -Wextra -Werror -fsyntax-only -I"$prefix/include/quillmere" -x c++ -
+done
+if grep -rqF "$PWD" "$prefix/lib/cmake" "$prefix/lib/pkgconfig"; then
+  echo "the installed package refers to the source or build tree" >&2
+  exit 1
+fi
+
+# pillow_24bit.bmp and pillow_32bit.bmp are 37 x 23, RGB and RGBA; the .rgb
+# and .rgba files beside them hold the pixels Pillow decodes.
+data=tests/data/bmp
+check_output() {  # output.png width height expected-pixels-or-empty
+  /usr/bin/python3 - "$@" <<'PY'
+import sys
+from PIL import Image
+path, w, h, expected = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), sys.argv[4]
+image = Image.open(path)
+assert image.size == (w, h), f"{path}: size {image.size}, expected {(w, h)}"
+if expected:
+    with open(expected, "rb") as f:
+        assert image.tobytes() == f.read(), f"{path}: pixels differ from {expected}"
+PY
+}
+
+echo "-- example built with find_package"
+cmake -S examples -B "$tmp/example" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_CXX_FLAGS="-Wall -Wextra -Werror" >/dev/null
+ninja -C "$tmp/example" >/dev/null
+# At its own size the rescale is an exact copy of the decoded pixels.
+"$tmp/example/rescale_bmp" "$data/pillow_24bit.bmp" 37 23 "$tmp/same.png"
+check_output "$tmp/same.png" 37 23 "$data/pillow_24bit.rgb"
+"$tmp/example/rescale_bmp" "$data/pillow_32bit.bmp" 80 11 "$tmp/wide.png"
+check_output "$tmp/wide.png" 80 11 ""
+if "$tmp/example/rescale_bmp" "$data/manifest.txt" 10 10 "$tmp/none.png" 2>/dev/null; then
+  echo "rescale_bmp accepted a file that is not a BMP" >&2
+  exit 1
+fi
+
+echo "-- example built with pkg-config"
+export PKG_CONFIG_PATH=$prefix/lib/pkgconfig
+for library in rgbtools resize viewer fsutil; do
+  pkg-config --exists --print-errors "quillmere-$library"
+done
+test "$(pkg-config --modversion quillmere-rgbtools)" = "$version"
+# shellcheck disable=SC2046  # pkg-config's flags are meant to split
+c++ -std=c++17 -Wall -Wextra -Werror examples/rescale_bmp.cpp -o "$tmp/rescale_pc" \
+  $(pkg-config --cflags --libs quillmere-rgbtools libpng)
+"$tmp/rescale_pc" "$data/pillow_32bit.bmp" 37 23 "$tmp/same32.png"
+check_output "$tmp/same32.png" 37 23 "$data/pillow_32bit.rgba"
+
+echo "-- Debian package"
+(cd "$build" && cpack -G DEB -B "$tmp/deb" >/dev/null)
+debs=("$tmp/deb/quillmere_${version}_"*.deb)
+deb=${debs[0]}
+test -f "$deb"
+test "$(dpkg-deb -f "$deb" Version)" = "$version"
+contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
+for file in ./usr/bin/quillmere ./usr/share/applications/quillmere.desktop \
+  ./usr/share/icons/hicolor/scalable/apps/quillmere.svg \
+  ./usr/lib/cmake/Quillmere/QuillmereConfig.cmake \
+  ./usr/lib/cmake/Quillmere/QuillmereConfigVersion.cmake \
+  ./usr/lib/pkgconfig/quillmere-rgbtools.pc ./usr/lib/libquillmere_rgbtools.a; do
+  grep -qxF "$file" <<<"$contents" || { echo "$file is not in the package" >&2; exit 1; }
+done
+deb_headers=$(grep '^\./usr/include/quillmere/.*\.h$' <<<"$contents" |
+  sed 's|^\./usr/include/quillmere|.|' | sort | tr '\n' ' ')
+if [[ "$deb_headers" != "$expected" ]]; then
+  echo "headers in the package: $deb_headers" >&2
+  exit 1
+fi
+# dpkg-shlibdeps names the packages of the shared libraries the program
+# links; libpng, libjpeg and X11 come in through FLTK's.
+depends=$(dpkg-deb -f "$deb" Depends)
+names=$(tr ',' '\n' <<<"$depends" | awk '{print $1}')
+for package in libc6 libstdc++6 libgomp1 libfltk1.3 libfltk-images1.3; do
+  grep -qxF "$package" <<<"$names" || { echo "Depends lacks $package: $depends" >&2; exit 1; }
+done
+
+echo "-- desktop entry"
+desktop-file-validate "$prefix/share/applications/quillmere.desktop"
+echo "package checks passed"
