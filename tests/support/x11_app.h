@@ -1,6 +1,7 @@
 #pragma once
 // Running the real program on the test display and finding its window.
-// GoogleTest must be included before this header (Xlib's macros clash with it).
+// A file that uses GoogleTest must include it before this header (Xlib's
+// macros clash with it).
 
 #include <X11/Xlib.h>
 #include <sys/types.h>
