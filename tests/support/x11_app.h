@@ -20,6 +20,7 @@ class RunningProgram {
   RunningProgram& operator=(const RunningProgram&) = delete;
 
   Window window() const { return window_; }
+  pid_t pid() const { return pid_; }
   // Closes the window as a window manager does and waits for the exit
   // status; -1 when the program did not end within ten seconds.
   int close_and_wait();
