@@ -9,9 +9,13 @@
 //   cpu_ms     the program's processor time for the drop, all threads,
 //              counted until it has gone idle again; main_cpu_ms is the
 //              event thread's share, the rest is the worker threads',
+//   minor_faults  pages the kernel had to map for the program meanwhile
+//              (fresh memory touched for the first time, mostly),
 //   changed_again  how often that row changed after the picture was first
 //              shown (0 when the first frame shown was the final one; a
-//              redraw of the same pixels does not show here).
+//              redraw of the same pixels does not show here),
+//   let_go_s   the moment of letting go on CLOCK_MONOTONIC, to line the
+//              drop up with a profile (perf record -k CLOCK_MONOTONIC).
 // The program is the one built beside this tool; it runs until all drops
 // are done. Each file must change the middle row from what the one before
 // left there.
@@ -29,16 +33,20 @@
 #include <sstream>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "tests/support/drag_source.h"
 #include "tests/support/x11_app.h"
 
 namespace {
 
+// CLOCK_MONOTONIC in GCC's and Clang's libraries.
 using Clock = std::chrono::steady_clock;
 
+// Each look at the window costs the server and this tool a little processor
+// time, which the program, sharing the cores, may miss: every millisecond
+// while waiting for the picture, less often afterwards.
 constexpr auto watch_interval = std::chrono::milliseconds(1);
+constexpr auto settle_interval = std::chrono::milliseconds(5);
 constexpr auto give_up_after = std::chrono::seconds(20);
 // The program counts as idle once its processor time has not moved for this
 // long (the kernel counts it in ticks of 10 ms).
@@ -49,40 +57,46 @@ double ms_between(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double, std::milli>(to - from).count();
 }
 
-// User plus system time of a process or of one of its threads, in ms.
-double cpu_ms(const std::string& stat_path) {
+// What the kernel counts for a process or one of its threads.
+struct Usage {
+  double cpu_ms = -1;  // user plus system time
+  long long minor_faults = 0;
+};
+
+Usage usage_of(const std::string& stat_path) {
   std::ifstream in(stat_path);
   const std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const std::size_t name_end = line.rfind(')');
-  if (name_end == std::string::npos) return -1;
-  // After the command name: state, then ten fields, then utime and stime.
+  if (name_end == std::string::npos) return {};
+  // After the command name: the state and six more fields, then minflt,
+  // cminflt, majflt, cmajflt, utime and stime.
   std::istringstream fields(line.substr(name_end + 1));
   std::string skip;
-  for (int i = 0; i < 11; ++i) fields >> skip;
-  long long utime = 0, stime = 0;
-  fields >> utime >> stime;
-  return double(utime + stime) * 1000.0 / double(sysconf(_SC_CLK_TCK));
+  for (int i = 0; i < 7; ++i) fields >> skip;
+  long long minflt = 0, utime = 0, stime = 0;
+  fields >> minflt >> skip >> skip >> skip >> utime >> stime;
+  return {double(utime + stime) * 1000.0 / double(sysconf(_SC_CLK_TCK)), minflt};
 }
 
-struct CpuTimes {
-  double total = 0, main_thread = 0;
+struct ProgramUsage {
+  Usage total, main_thread;
 };
 
-CpuTimes cpu_of(pid_t pid) {
+ProgramUsage usage_of(pid_t pid) {
   const std::string proc = "/proc/" + std::to_string(pid);
-  return {cpu_ms(proc + "/stat"), cpu_ms(proc + "/task/" + std::to_string(pid) + "/stat")};
+  return {usage_of(proc + "/stat"), usage_of(proc + "/task/" + std::to_string(pid) + "/stat")};
 }
 
 // Waits until the program's processor time stops moving, calling `meanwhile`
-// every millisecond or so.
+// between looks.
 void wait_until_idle(pid_t pid, const std::function<void()>& meanwhile) {
   const auto limit = Clock::now() + settle_limit;
-  double last = cpu_of(pid).total;
+  double last = usage_of(pid).total.cpu_ms;
   auto quiet_since = Clock::now();
   while (Clock::now() < limit && Clock::now() - quiet_since < quiet_period) {
-    std::this_thread::sleep_for(watch_interval);
+    std::this_thread::sleep_for(settle_interval);
     meanwhile();
-    const double now = cpu_of(pid).total;
+    const double now = usage_of(pid).total.cpu_ms;
     if (now != last) {
       last = now;
       quiet_since = Clock::now();
@@ -94,11 +108,10 @@ void wait_until_idle(pid_t pid, const std::function<void()>& meanwhile) {
 // then sees no row rather than being ended by Xlib's default handler.
 int ignore_x_error(Display*, XErrorEvent*) { return 0; }
 
-// The pixels of row y of the window, as the server holds them.
-std::string row_of(Display* dpy, Window window, int y) {
-  XWindowAttributes attributes;
-  if (!XGetWindowAttributes(dpy, window, &attributes)) return {};
-  XImage* image = XGetImage(dpy, window, 0, y, attributes.width, 1, AllPlanes, ZPixmap);
+// The pixels of row y of a window `width` pixels wide, as the server holds
+// them.
+std::string row_of(Display* dpy, Window window, int y, int width) {
+  XImage* image = XGetImage(dpy, window, 0, y, width, 1, AllPlanes, ZPixmap);
   if (!image) return {};
   std::string row(image->data, image->data + image->bytes_per_line);
   XDestroyImage(image);
@@ -138,7 +151,7 @@ bool time_one_drop(Display* dpy, const testing_support::RunningProgram& program,
   XWindowAttributes attributes;
   if (!XGetWindowAttributes(dpy, window, &attributes)) return false;
   const int x = attributes.width / 2, y = attributes.height / 2;
-  const std::string before = row_of(dpy, window, y);
+  const std::string before = row_of(dpy, window, y, attributes.width);
   const std::string path_on_disk = absolute(path);
   testing_support::DragSource source(dpy);
   if (before.empty() || path_on_disk.empty() || !source.offer(window, x, y)) {
@@ -147,7 +160,7 @@ bool time_one_drop(Display* dpy, const testing_support::RunningProgram& program,
   }
 
   const std::string uri = file_uri(path_on_disk);
-  const CpuTimes cpu_before = cpu_of(program.pid());
+  const ProgramUsage before_drop = usage_of(program.pid());
   const auto let_go = Clock::now();
   source.release(window);
   Clock::time_point finished{}, shown{};
@@ -156,7 +169,7 @@ bool time_one_drop(Display* dpy, const testing_support::RunningProgram& program,
          Clock::now() - let_go < give_up_after) {
     if (finished == Clock::time_point{} && source.serve(uri)) finished = Clock::now();
     if (picture.empty()) {
-      std::string row = row_of(dpy, window, y);
+      std::string row = row_of(dpy, window, y, attributes.width);
       if (!row.empty() && row != before) {
         shown = Clock::now();
         picture = std::move(row);
@@ -172,20 +185,23 @@ bool time_one_drop(Display* dpy, const testing_support::RunningProgram& program,
   // Until the program is idle, watch whether the shown row changes again.
   int changed_again = 0;
   wait_until_idle(program.pid(), [&] {
-    std::string row = row_of(dpy, window, y);
+    std::string row = row_of(dpy, window, y, attributes.width);
     if (!row.empty() && row != picture) {
       ++changed_again;
       picture = std::move(row);
     }
   });
-  const CpuTimes cpu_after = cpu_of(program.pid());
+  const ProgramUsage after_drop = usage_of(program.pid());
 
   std::printf(
       "{\"drop\": %d, \"intake_ms\": %.2f, \"shown_ms\": %.2f, "
-      "\"cpu_ms\": %.1f, \"main_cpu_ms\": %.1f, \"changed_again\": %d}\n",
+      "\"cpu_ms\": %.1f, \"main_cpu_ms\": %.1f, \"minor_faults\": %lld, \"changed_again\": %d, "
+      "\"let_go_s\": %.6f}\n",
       index, ms_between(let_go, finished), ms_between(let_go, shown),
-      cpu_after.total - cpu_before.total, cpu_after.main_thread - cpu_before.main_thread,
-      changed_again);
+      after_drop.total.cpu_ms - before_drop.total.cpu_ms,
+      after_drop.main_thread.cpu_ms - before_drop.main_thread.cpu_ms,
+      after_drop.total.minor_faults - before_drop.total.minor_faults, changed_again,
+      std::chrono::duration<double>(let_go.time_since_epoch()).count());
   std::fflush(stdout);
   return true;
 }

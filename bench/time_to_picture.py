@@ -22,6 +22,7 @@ from PIL import Image
 
 DJPEG = "/usr/bin/djpeg"
 DJPEG_PER_RUN = 3
+PAGE_MB = os.sysconf("SC_PAGE_SIZE") / 1e6
 
 
 def drops(tool, picture, other):
@@ -67,7 +68,9 @@ def main():
         print(row("  program CPU, worker threads",
                   [d["cpu_ms"] - d["main_cpu_ms"] for d in group]))
         cpu_per_wall = statistics.median(d["cpu_ms"] / d["shown_ms"] for d in group)
-        print(f"  CPU / time to picture, median: {cpu_per_wall:.2f}")
+        faults = statistics.median(d["minor_faults"] for d in group)
+        print(f"  CPU / time to picture, median: {cpu_per_wall:.2f}; pages first touched "
+              f"(minor faults), median: {faults:.0f} ({faults * PAGE_MB:.0f} MB)")
     print(row(f"djpeg -outfile /dev/null ({len(djpeg)} decodes)", djpeg))
     again = sum(1 for d in first + later if d["changed_again"])
     if again:
