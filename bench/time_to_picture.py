@@ -4,7 +4,7 @@ window to the picture in the window, beside djpeg decoding the same file to
 /dev/null in the same run, as ratios ours / djpeg.
 
 Each run starts the program afresh (bench/time_to_picture) and drops the
-picture, its mirror image and the picture again, so that every drop changes
+picture and its mirror image in turn, five drops, so that every drop changes
 the window; the first drop after start is reported apart from the later ones.
 Between runs djpeg decodes the picture. Needs a display; scripts/bench.sh
 gives the run its own Xvfb.
@@ -25,9 +25,12 @@ DJPEG_PER_RUN = 3
 PAGE_MB = os.sysconf("SC_PAGE_SIZE") / 1e6
 
 
+DROPS_PER_RUN = 5
+
+
 def drops(tool, picture, other):
-    out = subprocess.run([tool, picture, other, picture], check=True, capture_output=True,
-                         text=True).stdout
+    files = [picture if i % 2 == 0 else other for i in range(DROPS_PER_RUN)]
+    out = subprocess.run([tool] + files, check=True, stdout=subprocess.PIPE, text=True).stdout
     return [json.loads(line) for line in out.splitlines()]
 
 
