@@ -1,12 +1,19 @@
 #!/usr/bin/python3
-"""Writes the 24-megapixel test pictures the decoding benchmarks read into
-the folder given as the first argument, unless they are there already."""
+"""Writes the 24-megapixel test pictures the decoding benchmarks and the
+time-to-picture benchmark read into the folder given as the first argument,
+unless they are there already."""
 
 import os
 import subprocess
 import sys
 
-from PIL import Image
+import numpy
+from PIL import Image, ImageOps
+
+# Grain (one value for all three channels, like a camera's luminance noise)
+# over the smooth plasma: at quality 90 the 24-megapixel JPEG is about 8 MB,
+# as a photograph from a camera is. The plasma alone compresses to 3 MB.
+GRAIN_SIGMA = 7
 
 
 def main():
@@ -30,6 +37,16 @@ def main():
 
     if not os.path.exists(path("photo.jpg")):
         picture().save(path("photo.jpg"), "JPEG", quality=90)
+    if not os.path.exists(path("grainy.jpg")) or not os.path.exists(path("grainy_mirrored.jpg")):
+        rng = numpy.random.default_rng(1)
+        grain = rng.normal(0, GRAIN_SIGMA, size=(4000, 6000, 1)).round().astype(numpy.int16)
+        grainy = Image.fromarray(
+            numpy.clip(numpy.asarray(picture(), dtype=numpy.int16) + grain, 0, 255).astype(
+                numpy.uint8))
+        grainy.save(path("grainy.jpg"), "JPEG", quality=90)
+        # The same picture mirrored: as costly to show, and different in
+        # every row, so that dropping the two in turn changes the window.
+        ImageOps.mirror(grainy).save(path("grainy_mirrored.jpg"), "JPEG", quality=90)
     if not os.path.exists(path("rgb24.bmp")):
         picture().save(path("rgb24.bmp"), "BMP")
     if not os.path.exists(path("rgba32.bmp")):

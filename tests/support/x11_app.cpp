@@ -1,10 +1,7 @@
-#include <gtest/gtest.h>
-// clang-format off
 #include "tests/support/x11_app.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
-// clang-format on
-
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>

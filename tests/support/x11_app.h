@@ -1,6 +1,7 @@
 #pragma once
 // Running the real program on the test display and finding its window.
-// GoogleTest must be included before this header (Xlib's macros clash with it).
+// A file that uses GoogleTest must include it before this header (Xlib's
+// macros clash with it).
 
 #include <X11/Xlib.h>
 #include <sys/types.h>
@@ -22,6 +23,7 @@ class RunningProgram {
   RunningProgram& operator=(const RunningProgram&) = delete;
 
   Window window() const { return window_; }
+  pid_t pid() const { return pid_; }
   // Closes the window as a window manager does and waits for the exit
   // status; -1 when the program did not end within ten seconds.
   int close_and_wait();
