@@ -10,4 +10,9 @@ namespace platform {
 // page faults instead of tens of thousands.
 unsigned char* new_pixel_array(std::size_t bytes);
 
+// Advises the whole huge pages inside a block of `bytes` bytes at `block`
+// for huge pages, when the block is large enough to be worth it. A hint:
+// failing it changes nothing.
+void advise_huge_pages(void* block, std::size_t bytes);
+
 }  // namespace platform
