@@ -15,7 +15,8 @@
 //              shown (0 when the first frame shown was the final one; a
 //              redraw of the same pixels does not show here),
 //   let_go_s   the moment of letting go on CLOCK_MONOTONIC, to line the
-//              drop up with a profile (perf record -k CLOCK_MONOTONIC).
+//              drop up with a profile (perf record -k CLOCK_MONOTONIC),
+//   rss_kb     the program's resident memory once it has gone idle.
 // The program is the one built beside this tool; it runs until all drops
 // are done. Each file must change the middle row from what the one before
 // left there.
@@ -81,6 +82,14 @@ Usage usage_of(const std::string& stat_path) {
 struct ProgramUsage {
   Usage total, main_thread;
 };
+
+// VmRSS from the process's status, or -1.
+long resident_kb(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+  return -1;
+}
 
 ProgramUsage usage_of(pid_t pid) {
   const std::string proc = "/proc/" + std::to_string(pid);
@@ -192,16 +201,17 @@ bool time_one_drop(Display* dpy, const testing_support::RunningProgram& program,
     }
   });
   const ProgramUsage after_drop = usage_of(program.pid());
+  const long rss_kb = resident_kb(program.pid());
 
   std::printf(
       "{\"drop\": %d, \"intake_ms\": %.2f, \"shown_ms\": %.2f, "
       "\"cpu_ms\": %.1f, \"main_cpu_ms\": %.1f, \"minor_faults\": %lld, \"changed_again\": %d, "
-      "\"let_go_s\": %.6f}\n",
+      "\"let_go_s\": %.6f, \"rss_kb\": %ld}\n",
       index, ms_between(let_go, finished), ms_between(let_go, shown),
       after_drop.total.cpu_ms - before_drop.total.cpu_ms,
       after_drop.main_thread.cpu_ms - before_drop.main_thread.cpu_ms,
       after_drop.total.minor_faults - before_drop.total.minor_faults, changed_again,
-      std::chrono::duration<double>(let_go.time_since_epoch()).count());
+      std::chrono::duration<double>(let_go.time_since_epoch()).count(), rss_kb);
   std::fflush(stdout);
   return true;
 }
