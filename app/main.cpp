@@ -2,6 +2,7 @@
 
 #include "app/startup.h"
 #include "app/wmain.h"
+#include "platform/memory.h"
 
 namespace {
 // The controller lives until the process ends; it is never destroyed.
@@ -9,6 +10,10 @@ WMain* controller = nullptr;
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The toolkit's JPEG reader never frees a small block it allocates for
+  // every decode; on the shared heap each would sit above the buffers freed
+  // after the drop before it, and resident memory would creep drop by drop.
+  platform::map_blocks_apart(std::size_t(8) << 10);
   record_program_path(argc > 0 ? argv[0] : nullptr);
   choose_locale_and_font();
   setup_toolkit();

@@ -1,5 +1,6 @@
 #include "platform/memory.h"
 
+#include <malloc.h>
 #include <sys/mman.h>
 
 #include <cstdint>
@@ -24,5 +25,7 @@ void advise_huge_pages(void* block, std::size_t bytes) {
   const std::uintptr_t last = (start + bytes) & ~(huge_page - 1);
   if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 }
+
+void map_blocks_apart(std::size_t bytes) { mallopt(M_MMAP_THRESHOLD, int(bytes)); }
 
 }  // namespace platform

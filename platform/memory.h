@@ -15,4 +15,10 @@ unsigned char* new_pixel_array(std::size_t bytes);
 // failing it changes nothing.
 void advise_huge_pages(void* block, std::size_t bytes);
 
+// From now on, blocks of `bytes` bytes and more are mapped on their own and
+// given back to the system when freed, instead of being cut from the shared
+// heap, where one small block that is never freed, allocated above freed
+// ones, keeps all of them resident. For a program's start-up.
+void map_blocks_apart(std::size_t bytes);
+
 }  // namespace platform
