@@ -30,8 +30,14 @@ std::vector<std::uint8_t> encode_png(int w, int h, int channels,
   return out;
 }
 
-std::vector<std::uint8_t> encode_jpeg(int w, int h, int channels,
-                                      const std::vector<std::uint8_t>& pixels, int quality) {
+namespace {
+
+// libjpeg's compressor over rows of `components` samples in `in_space`;
+// `configure` adjusts the defaults before the quality is set.
+template <class Configure>
+std::vector<std::uint8_t> compress_jpeg(int w, int h, int components, J_COLOR_SPACE in_space,
+                                        const std::vector<std::uint8_t>& samples, int quality,
+                                        const Configure& configure) {
   jpeg_compress_struct cinfo{};
   jpeg_error_mgr jerr{};
   cinfo.err = jpeg_std_error(&jerr);
@@ -41,14 +47,15 @@ std::vector<std::uint8_t> encode_jpeg(int w, int h, int channels,
   jpeg_mem_dest(&cinfo, &buffer, &size);
   cinfo.image_width = w;
   cinfo.image_height = h;
-  cinfo.input_components = channels;
-  cinfo.in_color_space = channels == 1 ? JCS_GRAYSCALE : JCS_RGB;
+  cinfo.input_components = components;
+  cinfo.in_color_space = in_space;
   jpeg_set_defaults(&cinfo);
+  configure(cinfo);
   jpeg_set_quality(&cinfo, quality, TRUE);
   jpeg_start_compress(&cinfo, TRUE);
   while (cinfo.next_scanline < cinfo.image_height) {
     JSAMPROW row =
-        const_cast<JSAMPROW>(pixels.data() + std::size_t(cinfo.next_scanline) * w * channels);
+        const_cast<JSAMPROW>(samples.data() + std::size_t(cinfo.next_scanline) * w * components);
     jpeg_write_scanlines(&cinfo, &row, 1);
   }
   jpeg_finish_compress(&cinfo);
@@ -58,33 +65,20 @@ std::vector<std::uint8_t> encode_jpeg(int w, int h, int channels,
   return out;
 }
 
+}  // namespace
+
+std::vector<std::uint8_t> encode_jpeg(int w, int h, int channels,
+                                      const std::vector<std::uint8_t>& pixels, int quality) {
+  return compress_jpeg(w, h, channels, channels == 1 ? JCS_GRAYSCALE : JCS_RGB, pixels, quality,
+                       [](jpeg_compress_struct&) {});
+}
+
 std::vector<std::uint8_t> encode_cmyk_jpeg(int w, int h, const std::vector<std::uint8_t>& samples,
                                            bool ycck, bool adobe_marker, int quality) {
-  jpeg_compress_struct cinfo{};
-  jpeg_error_mgr jerr{};
-  cinfo.err = jpeg_std_error(&jerr);
-  jpeg_create_compress(&cinfo);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&cinfo, &buffer, &size);
-  cinfo.image_width = w;
-  cinfo.image_height = h;
-  cinfo.input_components = 4;
-  cinfo.in_color_space = JCS_CMYK;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_colorspace(&cinfo, ycck ? JCS_YCCK : JCS_CMYK);
-  cinfo.write_Adobe_marker = ycck || adobe_marker;
-  jpeg_set_quality(&cinfo, quality, TRUE);
-  jpeg_start_compress(&cinfo, TRUE);
-  while (cinfo.next_scanline < cinfo.image_height) {
-    JSAMPROW row = const_cast<JSAMPROW>(samples.data() + std::size_t(cinfo.next_scanline) * w * 4);
-    jpeg_write_scanlines(&cinfo, &row, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  jpeg_destroy_compress(&cinfo);
-  std::vector<std::uint8_t> out(buffer, buffer + size);
-  std::free(buffer);
-  return out;
+  return compress_jpeg(w, h, 4, JCS_CMYK, samples, quality, [&](jpeg_compress_struct& cinfo) {
+    jpeg_set_colorspace(&cinfo, ycck ? JCS_YCCK : JCS_CMYK);
+    cinfo.write_Adobe_marker = ycck || adobe_marker;
+  });
 }
 
 void write_file(const std::string& path, const std::vector<std::uint8_t>& bytes) {
