@@ -3,7 +3,7 @@
 // vectorising only ever runs across channels or across pixels, never across
 // taps, so every sum is evaluated exactly as written.
 
-#include <immintrin.h>
+#include <emmintrin.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "imagecore/parallel.h"
+#include "imagecore/simd.h"
 #include "resize/resize_engine.h"
 
 namespace {
@@ -100,48 +101,220 @@ struct VerticalJob {
   ChannelMode mode;
 };
 
-namespace plain {
-#define PASS_KERNELS_AVX2 0
-#include "resize/pass_kernels.inc"
-#undef PASS_KERNELS_AVX2
-}  // namespace plain
-
-// The AVX2 build of the same bodies, picked when the processor has AVX2. It
-// may not fuse a multiply and an add, and FMA is not enabled. The sanitizer
-// build leaves it out, so the tests also run the plain bodies on machines
-// that have AVX2.
-#if QUILLMERE_SIMD_CLONES
-#pragma GCC push_options
-#pragma GCC target("avx2")
-namespace avx2 {
-#define PASS_KERNELS_AVX2 1
-#include "resize/pass_kernels.inc"
-#undef PASS_KERNELS_AVX2
-}  // namespace avx2
-#pragma GCC pop_options
-
-bool has_avx2() {
-  static const bool present = __builtin_cpu_supports("avx2");
-  return present;
+[[gnu::always_inline]] inline unsigned char to_byte(double v) {
+  // Clamping before the conversion gives the same byte as truncating and then
+  // clamping, and maps anything that is not a number to 0.
+  const double t = std::max(0.0, std::min(v + 0.5, 255.0));
+  return static_cast<unsigned char>(static_cast<int>(t));
 }
 
-void horizontal_rows(const HorizontalJob& job, std::size_t first, std::size_t end) {
-  if (has_avx2())
-    avx2::horizontal_rows(job, first, end);
+// Writes one destination pixel from the sums of its source channels (lane 3
+// is alpha; for depth 3 it holds nothing of use). In single-channel mode all
+// three colours come from the selected channel, and a channel the depth does
+// not have (3 of an RGB image) reads as 0.
+template <int D>
+[[gnu::always_inline]] inline void store_pixel(unsigned char* out, const double* lanes,
+                                               ChannelMode mode) {
+  if (!mode.single) {
+    out[0] = to_byte(lanes[0]);
+    out[1] = to_byte(lanes[1]);
+    out[2] = to_byte(lanes[2]);
+  } else {
+    out[0] = out[1] = out[2] = mode.channel < D ? to_byte(lanes[mode.channel]) : 0;
+  }
+  if constexpr (D == 4) out[3] = to_byte(lanes[3]);
+}
+
+template <int D>
+[[gnu::always_inline]] inline void store_pixel(unsigned char* out, const v4d& sum,
+                                               ChannelMode mode) {
+  const double lanes[4] = {sum[0], sum[1], sum[2], sum[3]};
+  store_pixel<D>(out, lanes, mode);
+}
+
+// The bytes of one pixel as four doubles. Four bytes are read whatever the
+// depth, so for depth 3 lane 3 holds the next pixel's first byte, unless
+// `last` says the pixel may end its buffer; then lane 3 is 0.
+template <int D, bool last>
+[[gnu::always_inline]] inline void widen(const unsigned char* p, v4d& out) {
+  int bytes = 0;
+  std::memcpy(&bytes, p, last ? D : 4);
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i words = _mm_unpacklo_epi8(_mm_cvtsi32_si128(bytes), zero);
+  out = __builtin_convertvector(reinterpret_cast<v4i>(_mm_unpacklo_epi16(words, zero)), v4d);
+}
+
+// Rows are resampled in groups that share every span: the group's sums are
+// independent, so they overlap in the pipeline instead of each waiting on
+// its own previous tap. A short last group repeats its last row rather than
+// read past it.
+constexpr std::size_t row_group = 4;
+
+// Straight from the bytes: each tap widens its source pixel. Best when the
+// spans, laid end to end, cover each source pixel about once (shrinking).
+template <int D, bool last>
+[[gnu::always_inline]] inline void direct_group(const HorizontalJob& job, std::size_t y0,
+                                                std::size_t group) {
+  const std::size_t stride = job.src_width * D;
+  const unsigned char* row[row_group];
+  for (std::size_t r = 0; r < row_group; ++r)
+    row[r] = job.src + (y0 + std::min(r, group - 1)) * stride;
+  for (std::size_t x = 0; x < job.dst_width; ++x) {
+    const ResampleSpan& span = job.spans.spans[x];
+    const int count = span.last - span.first + 1;
+    const std::size_t f = static_cast<std::size_t>(span.first) * D;
+    const unsigned char* p0 = row[0] + f;
+    const unsigned char* p1 = row[1] + f;
+    const unsigned char* p2 = row[2] + f;
+    const unsigned char* p3 = row[3] + f;
+    v4d s0 = {}, s1 = {}, s2 = {}, s3 = {};
+    for (int k = 0; k < count; ++k) {
+      const double w = span.weights[k];
+      const std::size_t at = std::size_t(k) * D;
+      v4d p;
+      widen<D, last>(p0 + at, p);
+      s0 += p * w;
+      widen<D, last>(p1 + at, p);
+      s1 += p * w;
+      widen<D, last>(p2 + at, p);
+      s2 += p * w;
+      widen<D, last>(p3 + at, p);
+      s3 += p * w;
+    }
+    const v4d sums[row_group] = {s0, s1, s2, s3};
+    for (std::size_t r = 0; r < group; ++r)
+      store_pixel<D>(job.dst + ((y0 + r) * job.dst_width + x) * D, sums[r], job.mode);
+  }
+}
+
+// From rows widened once to four doubles a pixel, so that each tap is one
+// vector multiply and add. Best when the spans overlap (enlarging, or
+// shrinking with a wide filter). The columns go chunk by chunk, so only the
+// chunk's stretch of source pixels is widened at a time.
+template <int D>
+[[gnu::always_inline]] inline void widened_group(const HorizontalJob& job, std::size_t y0,
+                                                 std::size_t group, const ColumnChunk& chunk,
+                                                 v4d* widened) {
+  const std::size_t stretch = chunk.src_end - chunk.src_first;
+  for (std::size_t r = 0; r < row_group; ++r) {
+    const unsigned char* s = job.src + (y0 + std::min(r, group - 1)) * job.src_width * D;
+    v4d* out = widened + r * stretch;
+    for (std::size_t x = chunk.src_first; x < chunk.src_end; ++x) {
+      if (x + 1 < job.src_width)
+        widen<D, false>(s + x * D, out[x - chunk.src_first]);
+      else
+        widen<D, true>(s + x * D, out[x - chunk.src_first]);
+    }
+  }
+  const v4d* row0 = widened;
+  const v4d* row1 = row0 + stretch;
+  const v4d* row2 = row1 + stretch;
+  const v4d* row3 = row2 + stretch;
+  for (std::size_t x = chunk.first; x < chunk.end; ++x) {
+    const ResampleSpan& span = job.spans.spans[x];
+    const int count = span.last - span.first + 1;
+    const std::size_t f = static_cast<std::size_t>(span.first) - chunk.src_first;
+    v4d s0 = {}, s1 = {}, s2 = {}, s3 = {};
+    for (int k = 0; k < count; ++k) {
+      const double w = span.weights[k];
+      s0 += row0[f + k] * w;
+      s1 += row1[f + k] * w;
+      s2 += row2[f + k] * w;
+      s3 += row3[f + k] * w;
+    }
+    const v4d sums[row_group] = {s0, s1, s2, s3};
+    for (std::size_t r = 0; r < group; ++r)
+      store_pixel<D>(job.dst + ((y0 + r) * job.dst_width + x) * D, sums[r], job.mode);
+  }
+}
+
+template <int D>
+[[gnu::always_inline]] inline void horizontal_rows(const HorizontalJob& job, std::size_t first,
+                                                   std::size_t end) {
+  if (job.direct) {
+    for (std::size_t y0 = first; y0 < end; y0 += row_group) {
+      const std::size_t group = std::min(row_group, end - y0);
+      // Only the buffer's last row holds a pixel that four-byte reads of an
+      // RGB pixel could run past.
+      if (D == 3 && y0 + group == job.rows)
+        direct_group<D, true>(job, y0, group);
+      else
+        direct_group<D, false>(job, y0, group);
+    }
+    return;
+  }
+  std::unique_ptr<v4d[]> widened(new v4d[job.widest_stretch * row_group]);
+  for (std::size_t y0 = first; y0 < end; y0 += row_group)
+    for (const ColumnChunk& chunk : job.chunks)
+      widened_group<D>(job, y0, std::min(row_group, end - y0), chunk, widened.get());
+}
+
+// Output rows of the vertical pass. The sums run along columns, but a whole
+// row is carried at once: a block of accumulators stays in the first-level
+// cache while every tap row is streamed through it. Blocks hold whole pixels
+// of either depth. Splitting the pass over rows rather than columns gives the
+// same bytes, since every output byte is still its own sum.
+template <int D>
+[[gnu::always_inline]] inline void vertical_rows(const VerticalJob& job, std::size_t first,
+                                                 std::size_t end) {
+  constexpr std::size_t block = 768;
+  const std::size_t row_bytes = job.width * D;
+  double sum[block];
+  for (std::size_t y = first; y < end; ++y) {
+    const ResampleSpan& span = job.spans.spans[y];
+    const int count = span.last - span.first + 1;
+    const unsigned char* top = job.src + static_cast<std::size_t>(span.first) * row_bytes;
+    unsigned char* out = job.dst + y * row_bytes;
+    for (std::size_t x0 = 0; x0 < row_bytes; x0 += block) {
+      const std::size_t len = std::min(block, row_bytes - x0);
+      std::fill(sum, sum + len, 0.0);
+      for (int k = 0; k < count; ++k) {
+        const unsigned char* s = top + static_cast<std::size_t>(k) * row_bytes + x0;
+        const double w = span.weights[k];
+        for (std::size_t j = 0; j < len; ++j) sum[j] += double(s[j]) * w;
+      }
+      if (!job.mode.single) {
+        for (std::size_t j = 0; j < len; ++j) out[x0 + j] = to_byte(sum[j]);
+      } else {
+        for (std::size_t p = 0; p < len; p += D) store_pixel<D>(out + x0 + p, sum + p, job.mode);
+      }
+    }
+  }
+}
+
+// Either pass, for a block of rows at either depth, written once and built
+// plain and for AVX2.
+[[gnu::always_inline]] inline void horizontal_rows(const HorizontalJob& job, std::size_t first,
+                                                   std::size_t end) {
+  if (job.depth == 3)
+    horizontal_rows<3>(job, first, end);
   else
-    plain::horizontal_rows(job, first, end);
+    horizontal_rows<4>(job, first, end);
 }
 
-void vertical_rows(const VerticalJob& job, std::size_t first, std::size_t end) {
-  if (has_avx2())
-    avx2::vertical_rows(job, first, end);
+[[gnu::always_inline]] inline void vertical_rows(const VerticalJob& job, std::size_t first,
+                                                 std::size_t end) {
+  if (job.depth == 3)
+    vertical_rows<3>(job, first, end);
   else
-    plain::vertical_rows(job, first, end);
+    vertical_rows<4>(job, first, end);
 }
-#else
-using plain::horizontal_rows;
-using plain::vertical_rows;
-#endif
+
+void horizontal_plain(const HorizontalJob& job, std::size_t first, std::size_t end) {
+  horizontal_rows(job, first, end);
+}
+
+QUILLMERE_AVX2 void horizontal_avx2(const HorizontalJob& job, std::size_t first, std::size_t end) {
+  horizontal_rows(job, first, end);
+}
+
+void vertical_plain(const VerticalJob& job, std::size_t first, std::size_t end) {
+  vertical_rows(job, first, end);
+}
+
+QUILLMERE_AVX2 void vertical_avx2(const VerticalJob& job, std::size_t first, std::size_t end) {
+  vertical_rows(job, first, end);
+}
 
 }  // namespace
 
@@ -167,8 +340,9 @@ void ResizeEngine::horizontal_pass(const unsigned char* src, unsigned rows, unsi
     // the sums are the same, and no thread needs scratch that grows with them.
     job.direct = job.widest_stretch > chunk_stretch;
   }
-  imagecore::parallel_blocks(
-      rows, [&](std::size_t first, std::size_t end) { horizontal_rows(job, first, end); });
+  const auto rows_of = imagecore::use_avx2() ? horizontal_avx2 : horizontal_plain;
+  imagecore::parallel_blocks(rows,
+                             [&](std::size_t first, std::size_t end) { rows_of(job, first, end); });
 }
 
 void ResizeEngine::vertical_pass(const unsigned char* src, unsigned width, unsigned src_height,
@@ -176,6 +350,7 @@ void ResizeEngine::vertical_pass(const unsigned char* src, unsigned width, unsig
   const ResampleWeights table(*resample_filter, dst_height, src_height);
   if (depth != 3 && depth != 4) return;
   const VerticalJob job{table, src, width, dst, depth, {single_channel, channel}};
-  imagecore::parallel_blocks(
-      dst_height, [&](std::size_t first, std::size_t end) { vertical_rows(job, first, end); });
+  const auto rows_of = imagecore::use_avx2() ? vertical_avx2 : vertical_plain;
+  imagecore::parallel_blocks(dst_height,
+                             [&](std::size_t first, std::size_t end) { rows_of(job, first, end); });
 }

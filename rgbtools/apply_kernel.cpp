@@ -15,6 +15,7 @@
 
 #include "imagecore/image.h"
 #include "imagecore/parallel.h"
+#include "imagecore/simd.h"
 #include "rgbtools/rgbtools.h"
 
 namespace rgbtools {
@@ -77,16 +78,10 @@ std::size_t wrapped(std::int64_t i, std::size_t n) {
   return std::size_t(m < 0 ? m + std::int64_t(n) : m);
 }
 
-#if QUILLMERE_SIMD_CLONES
-#define KERNEL_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define KERNEL_CLONES
-#endif
-
 // The `count` pixels of source row `row` from column `first` on, wrapping
 // round the row's ends as often as needed, as doubles.
-KERNEL_CLONES void widen(const Plan& p, const unsigned char* row, std::int64_t first,
-                         std::size_t count, double* out) {
+[[gnu::always_inline]] inline void widen(const Plan& p, const unsigned char* row,
+                                         std::int64_t first, std::size_t count, double* out) {
   for (std::size_t done = 0; done < count;) {
     const std::size_t x = wrapped(first + std::int64_t(done), p.w);
     const std::size_t n = std::min(count - done, p.w - x);
@@ -117,8 +112,8 @@ inline void store_bytes(const v4d& sum, const Plan& p, unsigned char* out) {
 // One output row of a tile, `bytes` long; rows[r] is the widened source row
 // for kernel row r, starting at the tile's first tap column. The sums of
 // the last block may run into the rows' padding; those bytes are dropped.
-KERNEL_CLONES void tile_row(const Plan& p, const double* const* rows, std::size_t bytes,
-                            unsigned char* out) {
+[[gnu::always_inline]] inline void tile_row(const Plan& p, const double* const* rows,
+                                            std::size_t bytes, unsigned char* out) {
   for (std::size_t j = 0; j < bytes; j += block) {
     v4d s0 = {0.0, 0.0, 0.0, 0.0}, s1 = s0, s2 = s0, s3 = s0;
     const double* w = p.weight.data();
@@ -141,6 +136,41 @@ KERNEL_CLONES void tile_row(const Plan& p, const double* const* rows, std::size_
   }
 }
 
+// The tiles first .. last-1, numbered row of tiles by row of tiles.
+[[gnu::always_inline]] inline void convolve_tiles(const Plan& p, std::size_t first,
+                                                  std::size_t last) {
+  const std::size_t tiles = (p.w + tile_pixels - 1) / tile_pixels;
+  const std::size_t row_bytes = p.w * p.d;
+  const std::size_t slot = (std::min(tile_pixels, p.w) + p.width - 1) * p.d + block;
+  std::vector<double> ring(slot * p.height, 0.0);
+  for (std::size_t item = first; item < last; ++item) {
+    const std::size_t x0 = (item % tiles) * tile_pixels, y0 = (item / tiles) * band_rows;
+    const std::size_t x1 = std::min(p.w, x0 + tile_pixels), y1 = std::min(p.h, y0 + band_rows);
+    const std::size_t span = x1 - x0 + p.width - 1;
+    const std::int64_t from_x = std::int64_t(x0) - p.left;
+    const std::int64_t from_y = std::int64_t(y0) - p.up;
+    auto widen_row = [&](std::size_t q) {
+      const unsigned char* row = p.src + wrapped(from_y + std::int64_t(q), p.h) * row_bytes;
+      widen(p, row, from_x, span, ring.data() + (q % p.height) * slot);
+    };
+    for (std::size_t q = 0; q + 1 < p.height; ++q) widen_row(q);
+    const double* rows[max_taps];
+    for (std::size_t i = 0; i < y1 - y0; ++i) {
+      widen_row(i + p.height - 1);
+      for (unsigned r = 0; r < p.height; ++r) rows[r] = ring.data() + ((i + r) % p.height) * slot;
+      tile_row(p, rows, (x1 - x0) * p.d, p.dst + (y0 + i) * row_bytes + x0 * p.d);
+    }
+  }
+}
+
+void convolve_plain(const Plan& p, std::size_t first, std::size_t last) {
+  convolve_tiles(p, first, last);
+}
+
+QUILLMERE_AVX2 void convolve_avx2(const Plan& p, std::size_t first, std::size_t last) {
+  convolve_tiles(p, first, last);
+}
+
 // The kernel over the source into the destination. The work is split by
 // tiles, each made from top to bottom, rather than by single columns: every
 // output byte is computed alone from the unchanging source, so the bytes
@@ -148,29 +178,9 @@ KERNEL_CLONES void tile_row(const Plan& p, const double* const* rows, std::size_
 void convolve(const Plan& p) {
   const std::size_t tiles = (p.w + tile_pixels - 1) / tile_pixels;
   const std::size_t bands = (p.h + band_rows - 1) / band_rows;
-  const std::size_t row_bytes = p.w * p.d;
-  const std::size_t slot = (std::min(tile_pixels, p.w) + p.width - 1) * p.d + block;
-  imagecore::parallel_blocks(tiles * bands, [&](std::size_t first, std::size_t last) {
-    std::vector<double> ring(slot * p.height, 0.0);
-    for (std::size_t item = first; item < last; ++item) {
-      const std::size_t x0 = (item % tiles) * tile_pixels, y0 = (item / tiles) * band_rows;
-      const std::size_t x1 = std::min(p.w, x0 + tile_pixels), y1 = std::min(p.h, y0 + band_rows);
-      const std::size_t span = x1 - x0 + p.width - 1;
-      const std::int64_t from_x = std::int64_t(x0) - p.left;
-      const std::int64_t from_y = std::int64_t(y0) - p.up;
-      auto widen_row = [&](std::size_t q) {
-        const unsigned char* row = p.src + wrapped(from_y + std::int64_t(q), p.h) * row_bytes;
-        widen(p, row, from_x, span, ring.data() + (q % p.height) * slot);
-      };
-      for (std::size_t q = 0; q + 1 < p.height; ++q) widen_row(q);
-      const double* rows[max_taps];
-      for (std::size_t i = 0; i < y1 - y0; ++i) {
-        widen_row(i + p.height - 1);
-        for (unsigned r = 0; r < p.height; ++r) rows[r] = ring.data() + ((i + r) % p.height) * slot;
-        tile_row(p, rows, (x1 - x0) * p.d, p.dst + (y0 + i) * row_bytes + x0 * p.d);
-      }
-    }
-  });
+  const auto tiles_of = imagecore::use_avx2() ? convolve_avx2 : convolve_plain;
+  imagecore::parallel_blocks(
+      tiles * bands, [&](std::size_t first, std::size_t last) { tiles_of(p, first, last); });
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "imagecore/image.h"
 #include "imagecore/parallel.h"
+#include "imagecore/simd.h"
 
 namespace rgbtools {
 
@@ -91,16 +92,8 @@ template <int D, int S>
     rows_marked_or_not<D, S, CompositeMode::subtract>(job, first, last);
 }
 
-// Built for AVX2 and for plain x86-64, the better one picked when the
-// program loads; neither fuses a multiply and an add. The sanitizer build
-// leaves the clones out.
-#if QUILLMERE_SIMD_CLONES
-#define COMPOSITE_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define COMPOSITE_CLONES
-#endif
-
-COMPOSITE_CLONES void composite_rows(const Job& job, std::size_t first, std::size_t last) {
+[[gnu::always_inline]] inline void composite_rows(const Job& job, std::size_t first,
+                                                  std::size_t last) {
   if (job.D == 3) {
     if (job.S == 3)
       rows_in_mode<3, 3>(job, first, last);
@@ -112,6 +105,14 @@ COMPOSITE_CLONES void composite_rows(const Job& job, std::size_t first, std::siz
     else
       rows_in_mode<4, 4>(job, first, last);
   }
+}
+
+void composite_plain(const Job& job, std::size_t first, std::size_t last) {
+  composite_rows(job, first, last);
+}
+
+QUILLMERE_AVX2 void composite_avx2(const Job& job, std::size_t first, std::size_t last) {
+  composite_rows(job, first, last);
 }
 
 bool overlap(const void* a, std::size_t a_bytes, const void* b, std::size_t b_bytes) {
@@ -152,12 +153,13 @@ void composite(unsigned char* target, int W, int H, int D, const Fl_RGB_Image* o
   const std::size_t overlay_span = (rows - 1) * job.overlay_row + job.width * job.S;
   // An overlay drawn onto its own pixels reads what the rows and pixels
   // before it wrote: one pass in order on this thread keeps that order.
+  const auto rows_of = imagecore::use_avx2() ? composite_avx2 : composite_plain;
   if (overlap(job.target, target_span, job.overlay, overlay_span)) {
-    composite_rows(job, 0, rows);
+    rows_of(job, 0, rows);
     return;
   }
   imagecore::parallel_blocks(
-      rows, [&job](std::size_t first, std::size_t last) { composite_rows(job, first, last); });
+      rows, [&job, rows_of](std::size_t first, std::size_t last) { rows_of(job, first, last); });
 }
 
 }  // namespace rgbtools

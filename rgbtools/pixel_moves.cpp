@@ -1,5 +1,7 @@
 #include "rgbtools/pixel_moves.h"
 
+#include "imagecore/simd.h"
+
 namespace rgbtools {
 
 namespace {
@@ -9,12 +11,8 @@ typedef unsigned char v16u8 __attribute__((vector_size(16)));
 constexpr std::size_t rgb = 3;
 constexpr std::size_t group = 5;  // RGB pixels in one 16-byte vector, with a byte to spare
 
-}  // namespace
-
-#if QUILLMERE_SIMD_CLONES
-__attribute__((target_clones("avx2", "default")))
-#endif
-void reversed_rgb_row(unsigned char* dst, const unsigned char* src, std::size_t w) {
+[[gnu::always_inline]] inline void reverse_rgb(unsigned char* dst, const unsigned char* src,
+                                               std::size_t w) {
   std::size_t x = 0;
   // Each step reads the byte before its five source pixels and writes a
   // spare byte after its five destination pixels, which the next step
@@ -28,6 +26,23 @@ void reversed_rgb_row(unsigned char* dst, const unsigned char* src, std::size_t 
     std::memcpy(dst + x * rgb, &v, sizeof v);
   }
   for (; x < w; ++x) std::memcpy(dst + x * rgb, src + (w - 1 - x) * rgb, rgb);
+}
+
+void reverse_rgb_plain(unsigned char* dst, const unsigned char* src, std::size_t w) {
+  reverse_rgb(dst, src, w);
+}
+
+QUILLMERE_AVX2 void reverse_rgb_avx2(unsigned char* dst, const unsigned char* src, std::size_t w) {
+  reverse_rgb(dst, src, w);
+}
+
+}  // namespace
+
+void reversed_rgb_row(unsigned char* dst, const unsigned char* src, std::size_t w) {
+  if (imagecore::use_avx2())
+    reverse_rgb_avx2(dst, src, w);
+  else
+    reverse_rgb_plain(dst, src, w);
 }
 
 }  // namespace rgbtools

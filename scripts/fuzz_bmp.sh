@@ -13,7 +13,7 @@ scripts/install-deps.sh
 
 out=build/fuzz
 CXX=clang++ cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMERE_FUZZ=ON \
-  -DQUILLMERE_SANITIZE=ON -DQUILLMERE_SIMD_CLONES=OFF -DQUILLMERE_WERROR=ON >/dev/null
+  -DQUILLMERE_SANITIZE=ON -DQUILLMERE_WERROR=ON >/dev/null
 ninja -C "$out" load_bmp_fuzzer exif_orientation_fuzzer
 mkdir -p "$out/corpus" "$out/exif_corpus"
 cp tests/data/bmp/*.bmp tests/data/bmp_regressions/* "$out/corpus/"
