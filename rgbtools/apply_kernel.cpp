@@ -3,10 +3,21 @@
 // rows (inner), of the float weight widened to double times the source byte:
 // a product that double holds exactly. Vectors only ever run across output
 // bytes, so each sum takes its terms in exactly that order.
+//
+// Two shortcuts leave every byte as it is. A tap whose weight is exactly zero
+// is skipped: the bytes are finite, so it would add a zero to a sum that
+// starts at +0 and stays finite, which changes nothing (a weight that is not
+// a number or infinite is not zero and keeps its tap). And when every weight
+// is a whole multiple n of one float c, each partial sum is exactly c times
+// the whole number N that the n times the bytes add up to, in any order; N
+// is then summed in 16-bit integers and turned into the byte through a table
+// of the double expression for each N, made once per call.
 
 #include <FL/Fl_RGB_Image.H>
+#include <emmintrin.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -24,17 +35,29 @@ namespace {
 
 typedef double v4d __attribute__((vector_size(32)));
 typedef int v4i __attribute__((vector_size(16)));
+typedef std::int16_t v8s __attribute__((vector_size(16)));
+typedef std::uint16_t v8u16 __attribute__((vector_size(16)));
+typedef std::int32_t v8i __attribute__((vector_size(32)));
 
 // The largest kernel a record describes faithfully: its count is 8 bits.
 constexpr unsigned max_taps = 255;
 
 // The output is made in tiles of up to tile_pixels columns by band_rows
-// rows. A tile widens each source row it reads to doubles once, wrap-around
+// rows. A tile gathers each source row it reads once, wrap-around
 // already applied, and keeps the last `height` of them in a ring.
 constexpr std::size_t tile_pixels = 128;
 constexpr std::size_t band_rows = 64;
 constexpr std::size_t lanes = 4;
-constexpr std::size_t block = 4 * lanes;  // output bytes summed side by side
+constexpr std::size_t block = 4 * lanes;  // output bytes summed side by side, either way
+constexpr std::size_t half_block = block / 2;
+
+// One kernel tap of weight other than zero.
+struct Tap {
+  unsigned row;       // the kernel row
+  std::size_t shift;  // the kernel column times the depth
+  double weight;      // the float weight, widened
+  v8s whole;          // weight / unit in every lane, when the kernel is whole
+};
 
 // Everything the tiles share, fixed before the loop.
 struct Plan {
@@ -42,14 +65,93 @@ struct Plan {
   unsigned char* dst;
   std::size_t w, h, d;
   unsigned width, height, left, up;  // left, up: taps left of and above the centre
-  std::vector<double> weight;        // in summing order: index k * height + r
+  std::vector<Tap> taps;             // in summing order, columns outer and rows inner
   double factor, bias;
+  bool whole;                          // every weight is a whole multiple of one unit
+  int lowest;                          // the least integer sum N a whole kernel can give
+  std::vector<unsigned char> byte_of;  // the byte for each integer sum N, from lowest on
+  // When (N * scale + offset) >> shift, limited to 0 .. 255, gives the
+  // table's byte for every N in it, that is worked out in vectors instead.
+  bool linear;
+  std::int32_t scale, offset;
+  int shift;
 };
+
+// The integer sums of a whole kernel are formed in 16 bits: the n of its
+// positive weights, and those of its negative ones, may add up to no more
+// than this many times 255.
+constexpr int whole_sum_limit = 32767;
+constexpr int byte_top = 255;
+
+// The formula standing in for a table keeps N * scale and the offset each
+// below 2^30 in magnitude, so their sum fits 32 bits; its shift is at most
+// this.
+constexpr std::int64_t linear_limit = std::int64_t(1) << 30;
+constexpr int widest_shift = 24;
 
 bool usable(const filter_kernel* kernel) {
   if (!kernel || !kernel->values) return false;
   if (kernel->width == 0 || kernel->height == 0 || kernel->count == 0) return false;
   return unsigned(kernel->width) * kernel->height == kernel->count;
+}
+
+// factor * sum + bias, limited to 0 .. 255 (a value that is not a number
+// gives 0) and truncated.
+unsigned char output_byte(double sum, double factor, double bias) {
+  double v = sum * factor + bias;
+  v = v > 0.0 ? v : 0.0;
+  v = v > 255.0 ? 255.0 : v;
+  return static_cast<unsigned char>(static_cast<int>(v));
+}
+
+// Looks for the formula that gives every byte of a whole kernel's table,
+// with the finest shift that keeps within 32 bits: the scale is the slope
+// rounded, and the offset any that meets every N's bounds.
+void fit_linear(Plan& p, double slope, int highest) {
+  if (!std::isfinite(slope) || !std::isfinite(p.bias)) return;
+  const std::int64_t reach = std::max(-p.lowest, highest);
+  for (int shift = widest_shift; shift >= 0; --shift) {
+    const double scaled = std::ldexp(slope, shift);
+    if (!(std::fabs(scaled) * double(reach + 1) < double(linear_limit))) continue;
+    const std::int64_t scale = std::llround(scaled), one = std::int64_t(1) << shift;
+    std::int64_t low = -linear_limit, high = linear_limit;  // offsets low .. high - 1 fit
+    for (std::int64_t N = p.lowest; N <= highest; ++N) {
+      const std::int64_t byte = p.byte_of[std::size_t(N - p.lowest)];
+      if (byte > 0) low = std::max(low, byte * one - scale * N);
+      if (byte < byte_top) high = std::min(high, (byte + 1) * one - scale * N);
+    }
+    if (low >= high) continue;
+    p.linear = true;
+    p.scale = std::int32_t(scale);
+    p.offset = std::int32_t(low);
+    p.shift = shift;
+    return;
+  }
+}
+
+// Makes the plan whole when every tap's weight is exactly n times the
+// smallest weight's magnitude, for whole numbers n whose sums over bytes fit
+// 16 bits, and tabulates the byte of every sum N that can occur.
+void plan_whole(Plan& p) {
+  double unit = 0.0;
+  for (const Tap& t : p.taps) {
+    if (!std::isfinite(t.weight)) return;
+    if (unit == 0.0 || std::fabs(t.weight) < unit) unit = std::fabs(t.weight);
+  }
+  if (p.taps.empty()) return;
+  int highest = 0, lowest = 0;
+  for (Tap& t : p.taps) {
+    const double n = t.weight / unit;
+    if (n != std::trunc(n) || n * unit != t.weight || std::fabs(n) > whole_sum_limit) return;
+    t.whole = v8s{} + static_cast<std::int16_t>(n);
+    (n > 0 ? highest : lowest) += int(n) * byte_top;
+    if (highest > whole_sum_limit || lowest < -whole_sum_limit) return;
+  }
+  p.whole = true;
+  p.lowest = lowest;
+  for (int N = lowest; N <= highest; ++N)
+    p.byte_of.push_back(output_byte(unit * N, p.factor, p.bias));
+  fit_linear(p, p.factor * unit, highest);
 }
 
 Plan plan_of(const filter_kernel& kernel, const unsigned char* src, unsigned char* dst, unsigned w,
@@ -65,10 +167,20 @@ Plan plan_of(const filter_kernel& kernel, const unsigned char* src, unsigned cha
          kernel.height / 2u,
          {},
          double(kernel.factor),
-         double(kernel.bias)};
+         double(kernel.bias),
+         false,
+         0,
+         {},
+         false,
+         0,
+         0,
+         0};
   for (unsigned k = 0; k < p.width; ++k)
-    for (unsigned r = 0; r < p.height; ++r)
-      p.weight.push_back(double(kernel.values[r * p.width + k]));
+    for (unsigned r = 0; r < p.height; ++r) {
+      const double weight = double(kernel.values[r * p.width + k]);
+      if (weight != 0.0) p.taps.push_back({r, std::size_t(k) * d, weight, v8s{}});
+    }
+  plan_whole(p);
   return p;
 }
 
@@ -79,28 +191,28 @@ std::size_t wrapped(std::int64_t i, std::size_t n) {
 }
 
 // The `count` pixels of source row `row` from column `first` on, wrapping
-// round the row's ends as often as needed, as doubles.
-[[gnu::always_inline]] inline void widen(const Plan& p, const unsigned char* row,
-                                         std::int64_t first, std::size_t count, double* out) {
+// round the row's ends as often as needed, as doubles or as bytes.
+template <class T>
+[[gnu::always_inline]] inline void gather(const Plan& p, const unsigned char* row,
+                                          std::int64_t first, std::size_t count, T* out) {
   for (std::size_t done = 0; done < count;) {
     const std::size_t x = wrapped(first + std::int64_t(done), p.w);
     const std::size_t n = std::min(count - done, p.w - x);
     const unsigned char* s = row + x * p.d;
-    double* o = out + done * p.d;
-    for (std::size_t i = 0; i < n * p.d; ++i) o[i] = double(s[i]);
+    T* o = out + done * p.d;
+    for (std::size_t i = 0; i < n * p.d; ++i) o[i] = T(s[i]);
     done += n;
   }
 }
 
-inline void add_products(v4d& sum, const double* q, double w) {
+[[gnu::always_inline]] inline void add_products(v4d& sum, const double* q, double w) {
   v4d x;
   std::memcpy(&x, q, sizeof x);
   sum += x * w;
 }
 
-// factor * sum + bias, limited to 0 .. 255 (a value that is not a number
-// gives 0) and truncated, for four bytes.
-inline void store_bytes(const v4d& sum, const Plan& p, unsigned char* out) {
+// output_byte for four sums.
+[[gnu::always_inline]] inline void store_bytes(const v4d& sum, const Plan& p, unsigned char* out) {
   const v4d zero = {0.0, 0.0, 0.0, 0.0}, top = {255.0, 255.0, 255.0, 255.0};
   v4d v = sum * p.factor + p.bias;
   v = v > zero ? v : zero;
@@ -109,23 +221,19 @@ inline void store_bytes(const v4d& sum, const Plan& p, unsigned char* out) {
   for (std::size_t l = 0; l < lanes; ++l) out[l] = static_cast<unsigned char>(bytes[l]);
 }
 
-// One output row of a tile, `bytes` long; rows[r] is the widened source row
+// One output row of a tile, `bytes` long; rows[r] is the gathered source row
 // for kernel row r, starting at the tile's first tap column. The sums of
 // the last block may run into the rows' padding; those bytes are dropped.
 [[gnu::always_inline]] inline void tile_row(const Plan& p, const double* const* rows,
                                             std::size_t bytes, unsigned char* out) {
   for (std::size_t j = 0; j < bytes; j += block) {
     v4d s0 = {0.0, 0.0, 0.0, 0.0}, s1 = s0, s2 = s0, s3 = s0;
-    const double* w = p.weight.data();
-    for (unsigned k = 0; k < p.width; ++k) {
-      const std::size_t at = j + k * p.d;
-      for (unsigned r = 0; r < p.height; ++r, ++w) {
-        const double* q = rows[r] + at;
-        add_products(s0, q, *w);
-        add_products(s1, q + lanes, *w);
-        add_products(s2, q + 2 * lanes, *w);
-        add_products(s3, q + 3 * lanes, *w);
-      }
+    for (const Tap& t : p.taps) {
+      const double* q = rows[t.row] + j + t.shift;
+      add_products(s0, q, t.weight);
+      add_products(s1, q + lanes, t.weight);
+      add_products(s2, q + 2 * lanes, t.weight);
+      add_products(s3, q + 3 * lanes, t.weight);
     }
     unsigned char b[block];
     store_bytes(s0, p, b);
@@ -136,27 +244,90 @@ inline void store_bytes(const v4d& sum, const Plan& p, unsigned char* out) {
   }
 }
 
-// The tiles first .. last-1, numbered row of tiles by row of tiles.
+// tile_row for a whole kernel, on rows of bytes. Every lane's sum, padding
+// included, is a sum of whole multiples of bytes and so lies in the table.
+// Eight bytes from p, widened to 16 bits.
+[[gnu::always_inline]] inline v8s widen8(const unsigned char* p) {
+  __m128i q;
+  std::memcpy(&q, p, half_block);
+  return reinterpret_cast<v8s>(_mm_unpacklo_epi8(q, _mm_setzero_si128()));
+}
+
+// The formula for eight sums, each limited to 16 bits; saturating those
+// then to 0 .. 255 completes the limiting.
+[[gnu::always_inline]] inline __m128i linear_words(const Plan& p, const v8s& sum) {
+  const v8i v = (__builtin_convertvector(sum, v8i) * p.scale + p.offset) >> p.shift;
+  const v4i low = __builtin_shufflevector(v, v, 0, 1, 2, 3);
+  const v4i high = __builtin_shufflevector(v, v, 4, 5, 6, 7);
+  return _mm_packs_epi32(reinterpret_cast<__m128i>(low), reinterpret_cast<__m128i>(high));
+}
+
+// The table's bytes for eight sums; N - lowest lies in 0 .. 65534.
+[[gnu::always_inline]] inline void table_bytes(const Plan& p, const v8s& sum, unsigned char* out) {
+  std::uint16_t at[half_block];
+  const v8u16 index = reinterpret_cast<v8u16>(sum) - static_cast<std::uint16_t>(p.lowest);
+  std::memcpy(at, &index, sizeof at);
+  for (std::size_t l = 0; l < half_block; ++l) out[l] = p.byte_of[at[l]];
+}
+
+template <bool linear>
+[[gnu::always_inline]] inline void whole_row(const Plan& p, const unsigned char* const* rows,
+                                             std::size_t bytes, unsigned char* out) {
+  const std::size_t taps = p.taps.size();
+  const unsigned char* from[max_taps];  // each tap's first source byte
+  for (std::size_t i = 0; i < taps; ++i) from[i] = rows[p.taps[i].row] + p.taps[i].shift;
+  for (std::size_t j = 0; j < bytes; j += block) {
+    v8s low = {}, high = {};
+    for (std::size_t i = 0; i < taps; ++i) {
+      low += widen8(from[i] + j) * p.taps[i].whole;
+      high += widen8(from[i] + j + half_block) * p.taps[i].whole;
+    }
+    unsigned char b[block];
+    if constexpr (linear) {
+      const __m128i limited = _mm_packus_epi16(linear_words(p, low), linear_words(p, high));
+      std::memcpy(b, &limited, sizeof b);
+    } else {
+      table_bytes(p, low, b);
+      table_bytes(p, high, b + half_block);
+    }
+    if (bytes - j >= block)
+      std::memcpy(out + j, b, block);
+    else
+      std::memcpy(out + j, b, bytes - j);
+  }
+}
+
+[[gnu::always_inline]] inline void tile_row(const Plan& p, const unsigned char* const* rows,
+                                            std::size_t bytes, unsigned char* out) {
+  if (p.linear)
+    whole_row<true>(p, rows, bytes, out);
+  else
+    whole_row<false>(p, rows, bytes, out);
+}
+
+// The tiles first .. last-1, numbered row of tiles by row of tiles, from
+// source rows gathered as T (double, or bytes for a whole kernel).
+template <class T>
 [[gnu::always_inline]] inline void convolve_tiles(const Plan& p, std::size_t first,
                                                   std::size_t last) {
   const std::size_t tiles = (p.w + tile_pixels - 1) / tile_pixels;
   const std::size_t row_bytes = p.w * p.d;
   const std::size_t slot = (std::min(tile_pixels, p.w) + p.width - 1) * p.d + block;
-  std::vector<double> ring(slot * p.height, 0.0);
+  std::vector<T> ring(slot * p.height, T(0));
   for (std::size_t item = first; item < last; ++item) {
     const std::size_t x0 = (item % tiles) * tile_pixels, y0 = (item / tiles) * band_rows;
     const std::size_t x1 = std::min(p.w, x0 + tile_pixels), y1 = std::min(p.h, y0 + band_rows);
     const std::size_t span = x1 - x0 + p.width - 1;
     const std::int64_t from_x = std::int64_t(x0) - p.left;
     const std::int64_t from_y = std::int64_t(y0) - p.up;
-    auto widen_row = [&](std::size_t q) {
+    auto gather_row = [&](std::size_t q) {
       const unsigned char* row = p.src + wrapped(from_y + std::int64_t(q), p.h) * row_bytes;
-      widen(p, row, from_x, span, ring.data() + (q % p.height) * slot);
+      gather(p, row, from_x, span, ring.data() + (q % p.height) * slot);
     };
-    for (std::size_t q = 0; q + 1 < p.height; ++q) widen_row(q);
-    const double* rows[max_taps];
+    for (std::size_t q = 0; q + 1 < p.height; ++q) gather_row(q);
+    const T* rows[max_taps];
     for (std::size_t i = 0; i < y1 - y0; ++i) {
-      widen_row(i + p.height - 1);
+      gather_row(i + p.height - 1);
       for (unsigned r = 0; r < p.height; ++r) rows[r] = ring.data() + ((i + r) % p.height) * slot;
       tile_row(p, rows, (x1 - x0) * p.d, p.dst + (y0 + i) * row_bytes + x0 * p.d);
     }
@@ -164,11 +335,17 @@ inline void store_bytes(const v4d& sum, const Plan& p, unsigned char* out) {
 }
 
 void convolve_plain(const Plan& p, std::size_t first, std::size_t last) {
-  convolve_tiles(p, first, last);
+  if (p.whole)
+    convolve_tiles<unsigned char>(p, first, last);
+  else
+    convolve_tiles<double>(p, first, last);
 }
 
 QUILLMERE_AVX2 void convolve_avx2(const Plan& p, std::size_t first, std::size_t last) {
-  convolve_tiles(p, first, last);
+  if (p.whole)
+    convolve_tiles<unsigned char>(p, first, last);
+  else
+    convolve_tiles<double>(p, first, last);
 }
 
 // The kernel over the source into the destination. The work is split by
