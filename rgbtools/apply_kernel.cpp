@@ -48,8 +48,9 @@ constexpr unsigned max_taps = 255;
 constexpr std::size_t tile_pixels = 128;
 constexpr std::size_t band_rows = 64;
 constexpr std::size_t lanes = 4;
-constexpr std::size_t block = 4 * lanes;  // output bytes summed side by side, either way
-constexpr std::size_t half_block = block / 2;
+constexpr std::size_t block = 4 * lanes;  // output bytes summed side by side in doubles
+constexpr std::size_t half_block = 8;
+constexpr std::size_t whole_block = 32;  // output bytes of a whole kernel summed side by side
 
 // One kernel tap of weight other than zero.
 struct Tap {
@@ -114,6 +115,7 @@ void fit_linear(Plan& p, double slope, int highest) {
     const double scaled = std::ldexp(slope, shift);
     if (!(std::fabs(scaled) * double(reach + 1) < double(linear_limit))) continue;
     const std::int64_t scale = std::llround(scaled), one = std::int64_t(1) << shift;
+    if (std::llabs(scale) * reach >= linear_limit) continue;
     std::int64_t low = -linear_limit, high = linear_limit;  // offsets low .. high - 1 fit
     for (std::int64_t N = p.lowest; N <= highest; ++N) {
       const std::int64_t byte = p.byte_of[std::size_t(N - p.lowest)];
@@ -276,22 +278,24 @@ template <bool linear>
   const std::size_t taps = p.taps.size();
   const unsigned char* from[max_taps];  // each tap's first source byte
   for (std::size_t i = 0; i < taps; ++i) from[i] = rows[p.taps[i].row] + p.taps[i].shift;
-  for (std::size_t j = 0; j < bytes; j += block) {
-    v8s low = {}, high = {};
-    for (std::size_t i = 0; i < taps; ++i) {
-      low += widen8(from[i] + j) * p.taps[i].whole;
-      high += widen8(from[i] + j + half_block) * p.taps[i].whole;
+  for (std::size_t j = 0; j < bytes; j += whole_block) {
+    v8s sum[whole_block / half_block] = {};
+    for (std::size_t i = 0; i < taps; ++i)
+      for (std::size_t h = 0; h < whole_block / half_block; ++h)
+        sum[h] += widen8(from[i] + j + h * half_block) * p.taps[i].whole;
+    unsigned char b[whole_block];
+    for (std::size_t h = 0; h < whole_block / half_block; h += 2) {
+      if constexpr (linear) {
+        const __m128i limited =
+            _mm_packus_epi16(linear_words(p, sum[h]), linear_words(p, sum[h + 1]));
+        std::memcpy(b + h * half_block, &limited, sizeof limited);
+      } else {
+        table_bytes(p, sum[h], b + h * half_block);
+        table_bytes(p, sum[h + 1], b + (h + 1) * half_block);
+      }
     }
-    unsigned char b[block];
-    if constexpr (linear) {
-      const __m128i limited = _mm_packus_epi16(linear_words(p, low), linear_words(p, high));
-      std::memcpy(b, &limited, sizeof b);
-    } else {
-      table_bytes(p, low, b);
-      table_bytes(p, high, b + half_block);
-    }
-    if (bytes - j >= block)
-      std::memcpy(out + j, b, block);
+    if (bytes - j >= whole_block)
+      std::memcpy(out + j, b, whole_block);
     else
       std::memcpy(out + j, b, bytes - j);
   }
@@ -312,7 +316,7 @@ template <class T>
                                                   std::size_t last) {
   const std::size_t tiles = (p.w + tile_pixels - 1) / tile_pixels;
   const std::size_t row_bytes = p.w * p.d;
-  const std::size_t slot = (std::min(tile_pixels, p.w) + p.width - 1) * p.d + block;
+  const std::size_t slot = (std::min(tile_pixels, p.w) + p.width - 1) * p.d + whole_block;
   std::vector<T> ring(slot * p.height, T(0));
   for (std::size_t item = first; item < last; ++item) {
     const std::size_t x0 = (item % tiles) * tile_pixels, y0 = (item / tiles) * band_rows;

@@ -395,6 +395,73 @@ std::vector<ApplyCase> apply_cases() {
 INSTANTIATE_TEST_SUITE_P(Kernels, KernelAgainstReference, ::testing::ValuesIn(apply_cases()),
                          ::testing::PrintToStringParamName());
 
+// Kernels at the edges of the shortcuts: weights that are whole multiples of
+// one float (summed in integers) or only look so, the largest integer sums
+// that fit 16 bits and the first that do not, negative weights, factors and
+// biases that push sums out of 0 .. 255 or are not finite, and zero,
+// infinite and not-a-number weights (zero taps are skipped, the others not).
+const float nan = std::numeric_limits<float>::quiet_NaN();
+const float inf = std::numeric_limits<float>::infinity();
+// Taken for 1, it would put sums whose bytes are whole numbers a hair below
+// them, and so one lower.
+const float below_one = 0.999999940395355224609375f;  // 1 - 2^-24
+
+const KernelCase edge_kernels[] = {
+    {"negative_fifths", 3, 3, -0.8f, 255, {0, -0.2f, 0, -0.2f, -0.4f, -0.2f, 0, -0.2f, 0}},
+    {"sharpen_steep", 3, 3, 3, -100, {0, -1, 0, -1, 5, -1, 0, -1, 0}},
+    {"nearly_whole", 3, 1, 1, 128, {2, below_one, -3}},
+    {"largest_sum", 2, 1, 1.0f / 128, 0.25f, {1, 127}},
+    {"sum_past_16_bits", 2, 1, 1.0f / 129, 0.25f, {1, 128}},
+    {"largest_negative_sum", 1, 2, -1.0f / 128, 0, {-127, -1}},
+    {"infinite_factor", 2, 2, inf, 0, {0.5f, -0.25f, 0, 0.75f}},
+    {"bias_not_a_number", 2, 2, 1, nan, {1, 2, 3, 4}},
+    {"signed_zeros", 3, 2, 0.7f, 3, {-0.0f, 0.3f, 0.0f, 0.1f, -0.0f, 0.45f}},
+    {"weight_not_a_number", 2, 2, 1, 0, {0, nan, 0, 1}},
+    {"infinite_weight", 2, 2, 1, 0, {0, -inf, 1, 0}},
+};
+
+class EdgeKernelAgainstReference : public ::testing::TestWithParam<ApplyCase> {};
+
+TEST_P(EdgeKernelAgainstReference, SameBytesNewAndInPlace) {
+  const ApplyCase c = GetParam();
+  const ThreadCount threads(c.threads);
+  const KernelCase& kc = *c.kernel;
+  const KernelPtr k = custom(kc.width, kc.height, kc.factor, kc.bias, kc.weights);
+  ImagePtr src(make_noise(c.w, c.h, c.depth, c.w * 5 + c.h));
+  const Bytes before = bytes_of(src.get());
+  const Bytes expected = reference_kernel(before, c.w, c.h, c.depth, *k);
+  ImagePtr out(rgbtools::apply_kernel(src.get(), k.get()));
+  ASSERT_TRUE(out);
+  EXPECT_EQ(bytes_of(out.get()), expected);
+  ASSERT_EQ(rgbtools::apply_kernel_inplace(src.get(), k.get()), 1);
+  EXPECT_EQ(bytes_of(src.get()), expected);
+}
+
+std::vector<ApplyCase> edge_cases() {
+  const int sizes[][2] = {{45, 7}, {3, 5}, {131, 67}};
+  std::vector<ApplyCase> cases;
+  for (const KernelCase& k : edge_kernels)
+    for (const auto& s : sizes)
+      for (int depth : {3, 4})
+        for (int threads : {1, 2, 3, 7}) cases.push_back({&k, s[0], s[1], depth, threads});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Edges, EdgeKernelAgainstReference, ::testing::ValuesIn(edge_cases()),
+                         ::testing::PrintToStringParamName());
+
+// Whole kernels give each byte from its integer sum; one sum per byte value
+// of a single tap checks that mapping where it turns, at hand-worked bytes.
+TEST(ApplyKernel, WholeKernelBytesFollowTheDoubleExpression) {
+  // 0.2f x 0.8f x b, with 0.2f and 0.8f just above 0.2 and 0.8: 25 gives
+  // 4.0000001, so 4, and 24 gives 3.84..., so 3.
+  const KernelPtr k = custom(1, 1, 0.8f, 0, {0.2f});
+  ImagePtr img(make_image(4, 1, 3, {24, 25, 26, 0, 1, 2, 255, 254, 253, 100, 99, 101}));
+  ImagePtr out(rgbtools::apply_kernel(img.get(), k.get()));
+  ASSERT_TRUE(out);
+  EXPECT_EQ(bytes_of(out.get()), Bytes({3, 4, 4, 0, 0, 0, 40, 40, 40, 16, 15, 16}));
+}
+
 // ---- box average ----
 
 TEST(BoxAverage, SizeThreeOnThreeByThreeAveragesTheCentreOnly) {
