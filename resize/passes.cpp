@@ -132,6 +132,73 @@ template <int D>
   store_pixel<D>(out, lanes, mode);
 }
 
+// Rows are resampled in groups that share every span: the group's sums are
+// independent, so they overlap in the pipeline instead of each waiting on
+// its own previous tap. A short last group repeats its last row rather than
+// read past it.
+constexpr std::size_t row_group = 4;
+
+// Four sums made bytes as to_byte makes each: the same comparisons with
+// the same operands in the same order, so a sum that is not a number still
+// gives 0.
+[[gnu::always_inline]] inline void four_bytes(const double* sums, unsigned char* out) {
+  const v4d zero = {0.0, 0.0, 0.0, 0.0}, half = {0.5, 0.5, 0.5, 0.5};
+  const v4d top = {255.0, 255.0, 255.0, 255.0};
+  v4d v;
+  std::memcpy(&v, sums, sizeof v);
+  v += half;
+  v = top < v ? top : v;
+  v = zero < v ? v : zero;
+  const __m128i words = reinterpret_cast<__m128i>(__builtin_convertvector(v, v4i));
+  const __m128i packed = _mm_packs_epi32(words, words);
+  const int bytes = _mm_cvtsi128_si32(_mm_packus_epi16(packed, packed));
+  std::memcpy(out, &bytes, sizeof bytes);
+}
+
+// Output pixels of the rows of a group waiting to become bytes: their sums
+// are packed D to a pixel, so that every lane of a conversion holds a
+// channel, and `batch` pixels are converted at once.
+template <int D>
+struct PendingPixels {
+  static constexpr std::size_t batch = 4;  // 4 x D sums: whole four-lane conversions
+  double sums[row_group][batch * D + 1];   // one spare: each pixel is put as four lanes
+  std::size_t held = 0;                    // pixels waiting
+  std::size_t first = 0;                   // the column of the first of them
+};
+
+// Writes the pixels waiting in the group's first `group` rows.
+template <int D>
+[[gnu::always_inline]] inline void flush(PendingPixels<D>& pending, const HorizontalJob& job,
+                                         std::size_t y0, std::size_t group) {
+  for (std::size_t r = 0; r < group; ++r) {
+    unsigned char* out = job.dst + ((y0 + r) * job.dst_width + pending.first) * D;
+    const double* sums = pending.sums[r];
+    if (pending.held == pending.batch) {
+      for (std::size_t i = 0; i < pending.batch * D; i += 4) four_bytes(sums + i, out + i);
+    } else {
+      for (std::size_t i = 0; i < pending.held * D; ++i) out[i] = to_byte(sums[i]);
+    }
+  }
+  pending.first += pending.held;
+  pending.held = 0;
+}
+
+// Puts one output pixel's sums (one per row of the group, lanes 0 .. D-1 of
+// each) in line; in single-channel mode writes it at once.
+template <int D>
+[[gnu::always_inline]] inline void put_pixel(PendingPixels<D>& pending, const v4d* sums,
+                                             const HorizontalJob& job, std::size_t y0,
+                                             std::size_t group, std::size_t x) {
+  if (job.mode.single) {
+    for (std::size_t r = 0; r < group; ++r)
+      store_pixel<D>(job.dst + ((y0 + r) * job.dst_width + x) * D, sums[r], job.mode);
+    return;
+  }
+  for (std::size_t r = 0; r < group; ++r)
+    std::memcpy(pending.sums[r] + pending.held * D, &sums[r], sizeof(v4d));
+  if (++pending.held == pending.batch) flush(pending, job, y0, group);
+}
+
 // The bytes of one pixel as four doubles. Four bytes are read whatever the
 // depth, so for depth 3 lane 3 holds the next pixel's first byte, unless
 // `last` says the pixel may end its buffer; then lane 3 is 0.
@@ -144,12 +211,6 @@ template <int D, bool last>
   out = __builtin_convertvector(reinterpret_cast<v4i>(_mm_unpacklo_epi16(words, zero)), v4d);
 }
 
-// Rows are resampled in groups that share every span: the group's sums are
-// independent, so they overlap in the pipeline instead of each waiting on
-// its own previous tap. A short last group repeats its last row rather than
-// read past it.
-constexpr std::size_t row_group = 4;
-
 // Straight from the bytes: each tap widens its source pixel. Best when the
 // spans, laid end to end, cover each source pixel about once (shrinking).
 template <int D, bool last>
@@ -159,6 +220,7 @@ template <int D, bool last>
   const unsigned char* row[row_group];
   for (std::size_t r = 0; r < row_group; ++r)
     row[r] = job.src + (y0 + std::min(r, group - 1)) * stride;
+  PendingPixels<D> pending;
   for (std::size_t x = 0; x < job.dst_width; ++x) {
     const ResampleSpan& span = job.spans.spans[x];
     const int count = span.last - span.first + 1;
@@ -182,9 +244,9 @@ template <int D, bool last>
       s3 += p * w;
     }
     const v4d sums[row_group] = {s0, s1, s2, s3};
-    for (std::size_t r = 0; r < group; ++r)
-      store_pixel<D>(job.dst + ((y0 + r) * job.dst_width + x) * D, sums[r], job.mode);
+    put_pixel(pending, sums, job, y0, group, x);
   }
+  flush(pending, job, y0, group);
 }
 
 // From rows widened once to four doubles a pixel, so that each tap is one
@@ -210,6 +272,8 @@ template <int D>
   const v4d* row1 = row0 + stretch;
   const v4d* row2 = row1 + stretch;
   const v4d* row3 = row2 + stretch;
+  PendingPixels<D> pending;
+  pending.first = chunk.first;
   for (std::size_t x = chunk.first; x < chunk.end; ++x) {
     const ResampleSpan& span = job.spans.spans[x];
     const int count = span.last - span.first + 1;
@@ -223,9 +287,9 @@ template <int D>
       s3 += row3[f + k] * w;
     }
     const v4d sums[row_group] = {s0, s1, s2, s3};
-    for (std::size_t r = 0; r < group; ++r)
-      store_pixel<D>(job.dst + ((y0 + r) * job.dst_width + x) * D, sums[r], job.mode);
+    put_pixel(pending, sums, job, y0, group, x);
   }
+  flush(pending, job, y0, group);
 }
 
 template <int D>
@@ -274,7 +338,9 @@ template <int D>
         for (std::size_t j = 0; j < len; ++j) sum[j] += double(s[j]) * w;
       }
       if (!job.mode.single) {
-        for (std::size_t j = 0; j < len; ++j) out[x0 + j] = to_byte(sum[j]);
+        std::size_t j = 0;
+        for (; j + 4 <= len; j += 4) four_bytes(sum + j, out + x0 + j);
+        for (; j < len; ++j) out[x0 + j] = to_byte(sum[j]);
       } else {
         for (std::size_t p = 0; p < len; p += D) store_pixel<D>(out + x0 + p, sum + p, job.mode);
       }
