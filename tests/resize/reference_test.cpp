@@ -128,4 +128,40 @@ std::vector<Case> pass_cases() {
 INSTANTIATE_TEST_SUITE_P(AllFilters, PassesAgainstReference, ::testing::ValuesIn(pass_cases()),
                          ::testing::PrintToStringParamName());
 
+// Sums are turned into bytes four lanes at a time, a row's pixels packed a
+// depth apart. Columns and rows alternating between 0 and 255 drive the
+// sums of the negative-lobed filters below 0 and above 255, and the sizes
+// leave every remainder of pixels after whole groups of four, on 1, 2, 3
+// and 7 threads.
+class ConversionAgainstReference : public ::testing::TestWithParam<Case> {};
+
+TEST_P(ConversionAgainstReference, SumsOutOfRangeAndEveryRemainder) {
+  const Case c = GetParam();
+  const testing_support::ThreadCount threads(c.threads);
+  const auto f = make_filter(c.filter);
+  const ResizeEngine engine(f.get());
+  Bytes src(std::size_t(c.sw) * c.sh * c.depth);
+  for (std::size_t i = 0; i < src.size(); ++i)
+    src[i] = ((i / c.depth) % c.sw + (i / c.depth) / c.sw) % 2 ? 255 : 0;
+  Bytes across(std::size_t(c.W) * c.sh * c.depth), down(std::size_t(c.sw) * c.H * c.depth);
+  engine.horizontal_pass(src.data(), c.sh, c.sw, c.depth, across.data(), c.W);
+  engine.vertical_pass(src.data(), c.sw, c.sh, c.depth, down.data(), c.H);
+  EXPECT_EQ(across, reference_pass(*f, src, c.sw, c.W, c.sh, c.depth, true));
+  EXPECT_EQ(down, reference_pass(*f, src, c.sh, c.H, c.sw, c.depth, false));
+}
+
+std::vector<Case> conversion_cases() {
+  std::vector<Case> cases;
+  for (unsigned filter : {filter_number::bilinear, filter_number::bicubic, filter_number::lanczos3})
+    for (int depth : {3, 4})
+      for (unsigned size = 5; size <= 12; ++size)
+        for (int threads : {1, 2, 3, 7})
+          cases.push_back({filter, depth, 4, 5, size, size + 3, threads});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Enlargements, ConversionAgainstReference,
+                         ::testing::ValuesIn(conversion_cases()),
+                         ::testing::PrintToStringParamName());
+
 }  // namespace
