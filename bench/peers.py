@@ -18,15 +18,19 @@ class Case:
         self.opencv = opencv
 
 
-def median_ms(fn, min_seconds=1.0, min_runs=3):
+def times_ms(fn, min_seconds=1.0, min_runs=5):
+    """The times of repeated calls of fn, in milliseconds, sorted."""
     times = []
     start = time.perf_counter()
     while len(times) < min_runs or time.perf_counter() - start < min_seconds:
         t0 = time.perf_counter()
         fn()
-        times.append(time.perf_counter() - t0)
-    times.sort()
-    return times[len(times) // 2] * 1000.0
+        times.append((time.perf_counter() - t0) * 1000.0)
+    return sorted(times)
+
+
+def median(times):
+    return times[len(times) // 2]
 
 
 _pictures = {}
