@@ -145,7 +145,8 @@ void plan_whole(Plan& p) {
   for (Tap& t : p.taps) {
     const double n = t.weight / unit;
     if (n != std::trunc(n) || n * unit != t.weight || std::fabs(n) > whole_sum_limit) return;
-    t.whole = v8s{} + static_cast<std::int16_t>(n);
+    const std::int16_t m = static_cast<std::int16_t>(n);
+    t.whole = v8s{m, m, m, m, m, m, m, m};
     (n > 0 ? highest : lowest) += int(n) * byte_top;
     if (highest > whole_sum_limit || lowest < -whole_sum_limit) return;
   }

@@ -3,12 +3,10 @@
 // precision and every expression is evaluated in the order written.
 
 #include <FL/Fl_RGB_Image.H>
-#include <emmintrin.h>
 
 #include <climits>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <utility>
 
 #include "imagecore/image.h"
@@ -24,19 +22,6 @@ constexpr double pi = 3.14159265358979323846;
 constexpr double full_turn_degrees = 360.0;
 constexpr double half_turn_degrees = 180.0;
 constexpr unsigned min_depth = 3;
-
-typedef float v4f __attribute__((vector_size(16)));
-typedef int v4i __attribute__((vector_size(16)));
-
-// The D bytes of a pixel of depth 3 or 4 as the first D of four floats.
-template <unsigned D>
-v4f pixel_lanes(const unsigned char* p) {
-  int bytes = 0;
-  std::memcpy(&bytes, p, D);
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i words = _mm_unpacklo_epi8(_mm_cvtsi32_si128(bytes), zero);
-  return __builtin_convertvector(reinterpret_cast<v4i>(_mm_unpacklo_epi16(words, zero)), v4f);
-}
 
 float min4(float a, float b, float c, float d) {
   return std::fmin(std::fmin(a, b), std::fmin(c, d));
@@ -81,17 +66,6 @@ void turned_row(const Turning& t, std::size_t i, unsigned char* out) {
     const unsigned char* p10 = p00 + d;
     const unsigned char* p01 = p00 + w * d;
     const unsigned char* p11 = p01 + d;
-    if constexpr (D != 0) {
-      // The channels side by side, each lane the expression below.
-      const v4f value =
-          (pixel_lanes<D>(p01) * (1.0f - fx) + pixel_lanes<D>(p11) * fx) * fy +
-          ((pixel_lanes<D>(p10) * fx + pixel_lanes<D>(p00) * (1.0f - fx)) * (1.0f - fy) + 0.5f);
-      const __m128i words = reinterpret_cast<__m128i>(__builtin_convertvector(value, v4i));
-      const __m128i packed = _mm_packs_epi32(words, words);
-      const int bytes = _mm_cvtsi128_si32(_mm_packus_epi16(packed, packed));
-      std::memcpy(out, &bytes, D);
-      continue;
-    }
     for (std::size_t k = 0; k < d; ++k) {
       const float value = (float(p01[k]) * (1.0f - fx) + float(p11[k]) * fx) * fy +
                           ((float(p10[k]) * fx + float(p00[k]) * (1.0f - fx)) * (1.0f - fy) + 0.5f);
