@@ -11,7 +11,8 @@
 // is a whole multiple n of one float c, each partial sum is exactly c times
 // the whole number N that the n times the bytes add up to, in any order; N
 // is then summed in 16-bit integers and turned into the byte through a table
-// of the double expression for each N, made once per call.
+// of the double expression for each N, made once per call, or through a
+// multiply, add and shift that agrees with every entry of that table.
 
 #include <FL/Fl_RGB_Image.H>
 #include <emmintrin.h>
@@ -49,8 +50,8 @@ constexpr std::size_t tile_pixels = 128;
 constexpr std::size_t band_rows = 64;
 constexpr std::size_t lanes = 4;
 constexpr std::size_t block = 4 * lanes;  // output bytes summed side by side in doubles
-constexpr std::size_t half_block = 8;
-constexpr std::size_t whole_block = 32;  // output bytes of a whole kernel summed side by side
+constexpr std::size_t half_block = 8;     // bytes widened to 16 bits together
+constexpr std::size_t whole_block = 32;   // output bytes of a whole kernel summed side by side
 
 // One kernel tap of weight other than zero.
 struct Tap {
