@@ -62,7 +62,7 @@ Bytes reference_kernel(const Bytes& src, int w, int h, int d, const rgbtools::fi
           }
         double v = double(k.factor) * S + double(k.bias);
         v = v > 255 ? 255 : v;
-        v = v < 0 ? 0 : v;
+        v = v < 0 || std::isnan(v) ? 0 : v;  // not a number gives 0
         out[(std::size_t(y) * w + x) * d + c] = std::uint8_t(int(v));
       }
   return out;
