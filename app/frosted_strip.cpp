@@ -7,8 +7,8 @@
 #include "rgbtools/rgbtools.h"
 
 namespace {
-constexpr std::uint32_t opaque_white = 0xFFFFFFFF;
-constexpr std::uint32_t faint_white = 0xFFFFFF1F;
+constexpr std::uint32_t opaque_white = rgbtools::line_colour(255, 255, 255, 255);
+constexpr std::uint32_t faint_white = rgbtools::line_colour(255, 255, 255, 31);
 }  // namespace
 
 void frost_backdrop(Fl_RGB_Image* strip) {
