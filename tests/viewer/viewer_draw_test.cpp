@@ -19,7 +19,7 @@ using testing_support::make_image;
 using testing_support::make_uniform;
 
 constexpr std::uint32_t black = 0x000000, red = 0xFF0000, white = 0xFFFFFF, blue = 0x0000FF,
-                        green = 0x00FF00, marker = 0x9999FF;
+                        marker = 0x9999FF;
 
 class ViewerDraw : public ::testing::Test {
  protected:
