@@ -4,9 +4,21 @@
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_Group.H>
+#include <FL/Fl_RGB_Image.H>
+#include <FL/fl_draw.H>
 #include <pthread.h>
 
+#include <new>
+#include <optional>
+#include <utility>
+
+#include "app/dropped_paths.h"
+#include "app/frosted_strip.h"
+#include "imageio/decode_image.h"
+#include "imageio/read_image_file.h"
 #include "platform/environment.h"
+#include "platform/utf.h"
+#include "rgbtools/rgbtools.h"
 
 WMain::WMain(int count, char** args) : argc(count), argv(args) {
   read_user_folders();
@@ -71,3 +83,60 @@ void WMain::on_move(Fl_ImageViewer*, int, int, int) {}
 void WMain::on_click(Fl_ImageViewer*, int, int, int) {}
 
 void WMain::on_key(Fl_ImageViewer*, std::uint16_t, int, int, int) {}
+
+// Reads, decodes and shows one dropped path; null when it is passed over.
+// Running out of memory for a file passes it over like any other that does
+// not decode: the viewer switches to a new picture whole or not at all, so
+// the previous one stays whole.
+imagecore::ImagePtr WMain::show_file(const std::string& plain) {
+  try {
+    const std::optional<imageio::ImageFile> file =
+        imageio::read_image_file(platform::widen_utf8(plain));
+    if (!file) return nullptr;
+    imagecore::ImagePtr img = imageio::decode_image(*file);
+    if (img) viewer->image(img.get(), fit_to_height);
+    return img;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+void WMain::on_drop_files(Fl_ImageViewer* from, const char* text) {
+  if (from != viewer || !text || !*text) return;
+  std::vector<std::string> paths;
+  try {
+    paths = plain_paths(text);
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  open_first_image(paths);
+}
+
+void WMain::open_first_image(const std::vector<std::string>& paths) {
+  for (const std::string& plain : paths) {
+    imagecore::ImagePtr img = show_file(plain);
+    if (!img) continue;
+    rgbtools::discard_image(current_image);
+    current_image = img.release();
+    return;
+  }
+}
+
+void WMain::on_drawn() {
+  // Hidden while its image is replaced, so it never draws a released one.
+  strip_box->hide();
+  rgbtools::discard_image(strip_image);
+
+  const int X = strip_box->x(), Y = strip_box->y(), W = strip_box->w(), H = strip_box->h();
+  const std::size_t bytes = imagecore::image_bytes(W > 0 ? W : 0, H > 0 ? H : 0, 3);
+  if (bytes > 0) {
+    imagecore::PixelArray pixels = imagecore::new_pixels(bytes);
+    // The viewer covers the window and has just drawn all of it, so this is
+    // the fresh picture, never the previous backdrop.
+    fl_read_image(pixels.get(), X, Y, W, H, 0);
+    strip_image = imagecore::wrap_array(std::move(pixels), W, H, 3);
+    frost_backdrop(strip_image);
+  }
+  strip_box->image(strip_image);
+  strip_box->show();
+}

@@ -1,11 +1,6 @@
 #pragma once
 // The controller of the program's one window: builds the widget tree, owns
 // the images the application keeps, and answers the viewer's reports.
-//
-// Its members live in three files: wmain.cpp (construction, the widget tree,
-// the worker thread and timer, the reports it ignores), image_intake.cpp
-// (reading and decoding dropped files) and frosted_strip.cpp (the toolbar
-// strip rebuilt after every viewer draw).
 
 #include <cstdint>
 #include <string>
@@ -19,14 +14,6 @@ class Fl_Box;
 class Fl_Double_Window;
 class Fl_Group;
 class Fl_RGB_Image;
-
-// What a file's first bytes say it holds.
-enum ImageFileKind : int {
-  file_kind_none = -1,  // unreadable, too short, or none of the kinds below
-  file_kind_jpeg = 1,
-  file_kind_png = 2,
-  file_kind_bmp = 3,
-};
 
 class WMain : public Fl_ImageViewerNotifier {
  public:
@@ -43,23 +30,14 @@ class WMain : public Fl_ImageViewerNotifier {
   void on_move(Fl_ImageViewer* viewer, int x, int y, int inside) override;
   void on_click(Fl_ImageViewer* viewer, int x, int y, int button) override;
   void on_key(Fl_ImageViewer* viewer, std::uint16_t key, int shift, int ctrl, int alt) override;
-  // Shows the first dropped file that decodes as JPEG (CMYK ones included,
-  // turned as their Exif orientation says), PNG or BMP, fitted to the height;
-  // files that cannot be read or decoded are passed over.
+  // Shows the first dropped file that imageio reads and decodes, fitted to
+  // the height; files that cannot be read or decoded are passed over.
   void on_drop_files(Fl_ImageViewer* viewer, const char* text) override;
   // What a drop does once its text is plain paths: shows the first file that
   // decodes; the files after it are not opened.
   void open_first_image(const std::vector<std::string>& paths);
   // Rebuilds the frosted strip from the pixels the viewer has just drawn.
   void on_drawn() override;
-
-  // Reads a whole file and returns its ImageFileKind: file_kind_none when it
-  // cannot be read, is shorter than 33 bytes or is none of the kinds. On
-  // success *bytes holds a new[] buffer the caller releases (a JPEG's is
-  // followed by a tail of end-of-image markers), and *length the file's size
-  // if asked for.
-  static int read_image_file(const platform::wide_string* path, unsigned char** bytes,
-                             std::uint64_t* length);
 
   int argc;
   char** argv;

@@ -74,12 +74,11 @@ int main(int argc, char** argv) {
                                          std::istreambuf_iterator<char>());
   if (bytes.size() > std::numeric_limits<unsigned>::max()) return fail("too large", argv[1]);
 
-  Fl_RGB_Image* source = rgbtools::load_bmp(bytes.data(), static_cast<unsigned>(bytes.size()));
+  const rgbtools::ImageHandle source(
+      rgbtools::load_bmp(bytes.data(), static_cast<unsigned>(bytes.size())));
   if (!source) return fail("not a BMP file it can decode", argv[1]);
-  Fl_RGB_Image* scaled = rgbtools::rescale(source, width, height, filter_number::lanczos3);
-  rgbtools::discard_image(source);
+  const rgbtools::ImageHandle scaled(
+      rgbtools::rescale(source.get(), width, height, filter_number::lanczos3));
   if (!scaled) return fail("cannot rescale", argv[1]);
-  const bool written = write_png(argv[4], *scaled);
-  rgbtools::discard_image(scaled);
-  return written ? 0 : fail("cannot write", argv[4]);
+  return write_png(argv[4], *scaled) ? 0 : fail("cannot write", argv[4]);
 }

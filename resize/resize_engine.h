@@ -93,7 +93,7 @@ class ResizeEngine {
   void set_single_channel(bool on, char selector);
 
   // A new W x H image of the source's depth, owned by the caller (release it
-  // with rgbtools::discard_image), or null for a null or empty source, a
+  // with imagecore::release_image), or null for a null or empty source, a
   // depth other than 3 or 4, a zero target size or a target whose byte count
   // does not fit 32 bits. The source's own size gives a copy that owns its
   // array. A shrinking width is resampled before the height, a growing one

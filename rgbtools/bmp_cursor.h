@@ -1,7 +1,8 @@
 #pragma once
-// Bounds-checked little-endian reading over an in-memory file. Every read can
-// fail: a read past the end yields 0 and sets a flag that stays set, so a
-// decoder reads a whole structure and checks once.
+// Bounds-checked reading over an in-memory file, little-endian as BMP
+// stores numbers and big-endian as JPEG does. Every read can fail: a read
+// past the end yields 0 and sets a flag that stays set, so a decoder reads a
+// whole structure and checks once.
 
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +17,12 @@ class ByteCursor {
   std::uint16_t le_u16() {
     if (!has(2)) return fail8();
     const std::uint16_t v = std::uint16_t(data_[pos_] | data_[pos_ + 1] << 8);
+    pos_ += 2;
+    return v;
+  }
+  std::uint16_t be_u16() {
+    if (!has(2)) return fail8();
+    const std::uint16_t v = std::uint16_t(data_[pos_] << 8 | data_[pos_ + 1]);
     pos_ += 2;
     return v;
   }

@@ -35,7 +35,8 @@ inline void put_colour(unsigned char* out, const BmpColour& c) {
 
 struct BmpLayout {
   std::uint32_t width = 0;
-  std::uint32_t height = 0;  // output rows (halved when a mask follows)
+  std::uint32_t height = 0;           // output rows (halved when a mask follows)
+  std::uint32_t declared_height = 0;  // rows the header declares, a mask's included
   unsigned bpp = 0;
   std::uint32_t compression = 0;
   bool top_down = false;

@@ -37,11 +37,12 @@ bool read_bmp_layout(ByteCursor& in, BmpLayout& layout) {
   const std::int32_t pixel_offset = in.le_i32();
   const std::int32_t header_size = in.le_i32();
 
-  std::int64_t width, height;
+  std::int64_t width, height, stored_rows;
   std::uint32_t colours_used = 0, image_size = 0;
   if (header_size < bmp_info_header_size) {
     width = in.le_u16();
     height = in.le_u16();
+    stored_rows = height;
     in.le_u16();  // planes
     layout.bpp = in.le_u16();
   } else {
@@ -49,6 +50,7 @@ bool read_bmp_layout(ByteCursor& in, BmpLayout& layout) {
     const std::int32_t stored_height = in.le_i32();
     layout.top_down = stored_height < 0;
     height = std::llabs(std::int64_t(stored_height));
+    stored_rows = height;
     in.le_u16();  // planes
     layout.bpp = in.le_u16();
     layout.compression = in.le_u32();
@@ -73,6 +75,7 @@ bool read_bmp_layout(ByteCursor& in, BmpLayout& layout) {
     return false;
   layout.width = std::uint32_t(width);
   layout.height = std::uint32_t(height);
+  layout.declared_height = std::uint32_t(stored_rows);
 
   // The colour table; one longer than 256 entries is cut to 256.
   // A header that claims to be shorter than the core header is read as one.

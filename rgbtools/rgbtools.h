@@ -4,15 +4,16 @@
 // (y * w + x) * d; the line size is never consulted).
 //
 // Operations that make an image only read their source and return a new image
-// owned by the caller, or null when they reject their input; release it with
-// rgbtools::discard_image. In-place operations return 1 when they changed the
-// pixels and 0 when they rejected the input, and call the image's uncache()
-// after changing them, unless their line says otherwise. A rejected call
-// changes nothing and leaves nothing allocated. Pixel loops run on all cores;
-// their results never depend on the number of threads.
+// owned by the caller, or null when they reject their input; hold it in an
+// ImageHandle, or release it with rgbtools::discard_image. In-place operations return 1 when they
+// changed the pixels and 0 when they rejected the input, and call the image's uncache() after
+// changing them, unless their line says otherwise. A rejected call changes nothing and leaves
+// nothing allocated. Pixel loops run on all cores; their results never depend on the number of
+// threads.
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "resize/filter_numbers.h"
 
@@ -24,6 +25,15 @@ namespace rgbtools {
 // pointer; a null pointer is left alone. Images the resampling engine
 // returns are released here too.
 void discard_image(Fl_RGB_Image*& image);
+
+struct ImageDiscarder {
+  void operator()(Fl_RGB_Image* image) const { discard_image(image); }
+};
+
+// An owning handle for the images these functions return. The toolkit's
+// images made here do not own their pixel arrays, so `delete img` leaks the
+// whole array: hold results in an ImageHandle, or call discard_image.
+using ImageHandle = std::unique_ptr<Fl_RGB_Image, ImageDiscarder>;
 
 // A new W x H image of the source's depth (3 or 4), resampled with filter
 // number `filter` (filter_number::box .. filter_number::bspline); null for a
@@ -159,6 +169,11 @@ Fl_RGB_Image* crop(const Fl_RGB_Image* image, unsigned x, unsigned y, unsigned c
 // each pixel in bits 8-15, 16-23 and 24-31. Alpha bytes are never changed.
 // Reports nothing and does not call uncache: the caller calls it if the
 // image may already have been drawn.
+// line_colour packs that word for an RGB pixel: 0xBBGGRRAA.
+constexpr std::uint32_t line_colour(std::uint8_t red, std::uint8_t green, std::uint8_t blue,
+                                    std::uint8_t opacity) {
+  return std::uint32_t(blue) << 24 | std::uint32_t(green) << 16 | std::uint32_t(red) << 8 | opacity;
+}
 void draw_line(Fl_RGB_Image* image, int x1, int y1, int x2, int y2, std::uint32_t colour);
 
 // Blending and subtracting: `overlay` (RGB, or RGBA whose alpha weighs each
@@ -214,8 +229,8 @@ Fl_RGB_Image* subtract_merge(const Fl_RGB_Image* first, const Fl_RGB_Image* seco
 // Fills the polygon through `count` vertices (2 * count ints, x then y; the
 // last joins the first) by the even-odd rule, opaque, into an image of depth 3
 // or more; only pixels inside the image change, alpha bytes never. The colour
-// word is read as draw_line's: bits 8-15, 16-23 and 24-31 give bytes 0, 1 and
-// 2; bits 0-7 are ignored. For every row with crossings, one line goes to
+// word is read as draw_line's (line_colour packs it): bits 8-15, 16-23 and
+// 24-31 give bytes 0, 1 and 2; bits 0-7 are ignored. For every row with crossings, one line goes to
 // standard output: the crossings sorted by integer part (equal integer parts
 // in vertex order), each as printf's "%.2f, ", then a newline. Does nothing
 // and writes nothing for a null image or vertex array, an image without
@@ -235,7 +250,11 @@ Fl_RGB_Image* load_bmp(const unsigned char* data, unsigned size);
 // A new w x h image of depth d (3 or 4) with every pixel set from `colour`,
 // whose bits 0-7, 8-15, 16-23 and 24-31 become bytes 0 (red), 1 (green),
 // 2 (blue) and, for depth 4, 3 (alpha); null for w or h of 0, another depth
-// or a byte count past 32 bits.
+// or a byte count past 32 bits. solid_colour packs that word: 0xAABBGGRR.
+constexpr std::uint32_t solid_colour(std::uint8_t red, std::uint8_t green, std::uint8_t blue,
+                                     std::uint8_t alpha) {
+  return std::uint32_t(alpha) << 24 | std::uint32_t(blue) << 16 | std::uint32_t(green) << 8 | red;
+}
 Fl_RGB_Image* make_solid_image(unsigned w, unsigned h, unsigned d, std::uint32_t colour);
 
 // New w x h two-colour gradients, from `top` in row 0 toward `bottom` (or
@@ -246,7 +265,12 @@ Fl_RGB_Image* make_solid_image(unsigned w, unsigned h, unsigned d, std::uint32_t
 // lowers each pixel's channels by up to 12, drawing one rand() value per
 // pixel in filling order on the calling thread (rand() is never seeded here).
 // A side of 0 gives an image without pixels; null only when
-// max(w, 1) x max(h, 1) x depth bytes pass 32 bits.
+// max(w, 1) x max(h, 1) x depth bytes pass 32 bits. gradient_colour packs
+// their words: 0xRRGGBBAA.
+constexpr std::uint32_t gradient_colour(std::uint8_t red, std::uint8_t green, std::uint8_t blue,
+                                        std::uint8_t alpha) {
+  return std::uint32_t(red) << 24 | std::uint32_t(green) << 16 | std::uint32_t(blue) << 8 | alpha;
+}
 Fl_RGB_Image* make_vertical_gradient(unsigned w, unsigned h, std::uint32_t top,
                                      std::uint32_t bottom, unsigned char dither);
 Fl_RGB_Image* make_horizontal_gradient(unsigned w, unsigned h, std::uint32_t left,

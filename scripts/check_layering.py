@@ -15,8 +15,9 @@ BELOW = {
     "resize": {"imagecore", "platform"},
     "rgbtools": {"resize", "imagecore", "platform"},
     "fsutil": {"platform"},
+    "imageio": {"rgbtools", "resize", "imagecore", "platform"},
     "viewer": {"rgbtools", "resize", "imagecore", "platform"},
-    "app": {"viewer", "rgbtools", "resize", "imagecore", "platform", "fsutil"},
+    "app": {"viewer", "imageio", "rgbtools", "resize", "imagecore", "platform", "fsutil"},
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^>"]+)[>"]', re.M)

@@ -2,13 +2,6 @@
 // A widget that shows one image fitted to its bounds, with an optional
 // progress marker, and reports pointer, key, drop and redraw events to one
 // owner.
-//
-// Fl_ImageViewer's members live in several files: image_viewer.cpp
-// (construction, destruction, resize), viewer_events.cpp (handle),
-// viewer_draw.cpp (draw and the progress marker), viewer_fit.cpp (image and
-// the rebuilds of the display copy), viewer_controls.cpp (zoom, filter,
-// unloading, display size and the marker's range and value) and
-// viewer_png.cpp (save_png).
 
 #include <FL/Enumerations.H>
 #include <FL/Fl_Box.H>
@@ -62,8 +55,9 @@ class Fl_ImageViewer : public Fl_Box {
   void notifier(Fl_ImageViewerNotifier* n) { notifier_ = n; }
 
   // Shows a copy of img fitted to the height (fit_to_height) or the width
-  // (any other fit). img stays the caller's; null is ignored.
-  void image(Fl_RGB_Image* img, int fit);
+  // (fit_to_width, and any other value cast to a FitType), clears the label
+  // and requests a redraw. img stays the caller's; null is ignored.
+  void image(Fl_RGB_Image* img, FitType fit);
 
   // None of the controls below redraws; the caller calls redraw().
   // Drops both copies; the fit, filter, multiplier and label stay.
@@ -81,7 +75,9 @@ class Fl_ImageViewer : public Fl_Box {
   // Sets the marker's value, limited to progress_max.
   void progress_value(std::uint32_t v);
   // Filter numbers 0 to 3 (the B-spline cannot be chosen); with refresh the
-  // display copy is rebuilt at the present scale.
+  // display copy is rebuilt at the present scale. A negative number is taken
+  // too, and empties the view: no display copy can be made with it, so none
+  // is shown (the image is kept) until a filter 0 to 3 is chosen.
   void filter_type(int type, bool refresh);
 
   // Writes the display copy to `path` as an 8-bit greyscale PNG, grey from
@@ -95,7 +91,7 @@ class Fl_ImageViewer : public Fl_Box {
   const Fl_RGB_Image* display_copy() const { return display_copy_; }
   bool progress_visible() const { return progress_visible_; }
   int filter_type() const { return filter_type_; }
-  int fit_type() const { return fit_type_; }
+  FitType fit_type() const { return fit_type_; }
   std::uint32_t progress_min() const { return progress_min_; }
   std::uint32_t progress_max() const { return progress_max_; }
   std::uint32_t progress_value() const { return progress_value_; }
@@ -118,7 +114,7 @@ class Fl_ImageViewer : public Fl_Box {
   bool rebuilding_ = false;
   bool drawing_ = false;
   int filter_type_ = 0;
-  int fit_type_ = fit_to_height;
+  FitType fit_type_ = fit_to_height;
   std::uint32_t progress_min_ = 0;
   std::uint32_t progress_max_ = 1;
   std::uint32_t progress_value_ = 0;

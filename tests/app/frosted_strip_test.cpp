@@ -92,7 +92,7 @@ TEST_F(FrostedStrip, OverTheBlackViewerRightAfterStart) {
 
 TEST_F(FrostedStrip, OverABrightPictureAndTheSameOnEveryRedraw) {
   imagecore::ImagePtr picture(testing_support::make_uniform(640, 440, 3, {200, 100, 50}));
-  m.viewer->image(picture.get(), 1);
+  m.viewer->image(picture.get(), fit_to_height);
   const auto first = testing_support::bytes_of(rebuild());
   expect_rows(m.strip_image, rows_100, rows_50, rows_25);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(testing_support::bytes_of(rebuild()), first);

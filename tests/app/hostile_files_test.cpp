@@ -12,9 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "app/picture_limits.h"
 #include "app/wmain.h"
-#include "platform/utf.h"
+#include "imageio/picture_limits.h"
 #include "tests/app/controller.h"
 #include "tests/rgbtools/bmp_builder.h"
 #include "tests/support/encoders.h"
@@ -125,7 +124,7 @@ TEST_F(HostileFiles, FilesLongerThanAnyPictureWithinTheLimitAreNotRead) {
   } cases[] = {{"long.jpg", {0xFF, 0xD8, 0xFF, 0xE0}},
                {"long.png", png_declaring(100, 100, 2)},
                {"long.bmp", rle8_declaring(100, 100)}};
-  const std::uint64_t lengths[] = {max_picture_file_bytes + 1, std::uint64_t(3) << 30};
+  const std::uint64_t lengths[] = {imageio::max_picture_file_bytes + 1, std::uint64_t(3) << 30};
   drop(dir.file("red.png"));
   const Fl_RGB_Image* before = m.current_image;
   for (const auto& c : cases) {
@@ -133,47 +132,10 @@ TEST_F(HostileFiles, FilesLongerThanAnyPictureWithinTheLimitAreNotRead) {
       const std::string path = dir.file(c.name);
       write_file(path, c.start);
       ASSERT_EQ(truncate(path.c_str(), off_t(length)), 0);
-      const platform::wide_string wide = platform::widen_utf8(path);
-      unsigned char* bytes = nullptr;
-      EXPECT_EQ(WMain::read_image_file(&wide, &bytes, nullptr), file_kind_none) << c.name;
-      EXPECT_EQ(bytes, nullptr) << c.name;
       drop(path);
       EXPECT_EQ(m.current_image, before) << c.name << " " << length;
     }
   }
-}
-
-TEST(DeclaredPixels, ReadFromTheHeaderAsTheDecoderFindsIt) {
-  Bytes jpeg_with_fill = encode_jpeg(42, 20, 3, Bytes(42 * 20 * 3, 9));
-  jpeg_with_fill.insert(jpeg_with_fill.begin() + 2, {0x00, 0x17, 0xFF, 0xFF});
-  Bytes comment_then_frame = {0xFF, 0xD8, 0xFF, 0xFE, 0x00, 0x04, 'h',  'i', 0xFF,
-                              0xC2, 0x00, 0x11, 0x08, 0x00, 0x03, 0x00, 0x05};
-  Bytes scan_first = {0xFF, 0xD8, 0xFF, 0xDA, 0x00, 0x08, 0, 0, 0, 0, 0, 0, 0, 0};
-  struct {
-    const char* name;
-    int kind;
-    Bytes bytes;
-    std::optional<std::uint64_t> pixels;
-  } cases[] = {
-      {"real jpeg", file_kind_jpeg, encode_jpeg(42, 20, 3, Bytes(42 * 20 * 3, 9)), 840},
-      {"stray bytes and fill before markers", file_kind_jpeg, jpeg_with_fill, 840},
-      {"progressive frame after a comment", file_kind_jpeg, comment_then_frame, 15},
-      {"scan before any frame", file_kind_jpeg, scan_first, std::nullopt},
-      {"frame header cut short", file_kind_jpeg,
-       Bytes(comment_then_frame.begin(), comment_then_frame.end() - 1), std::nullopt},
-      {"real png", file_kind_png, encode_png(40, 20, 3, Bytes(40 * 20 * 3, 9)), 800},
-      {"png without its header chunk", file_kind_png, Bytes(40, 0), std::nullopt},
-      {"info bitmap, top-down", file_kind_bmp, BmpBuilder::info(44, -20, 24).bytes, 880},
-      {"core bitmap", file_kind_bmp, BmpBuilder::core(30, 7, 24).bytes, 210},
-      {"bitmap cut in its header", file_kind_bmp, Bytes(20, 'B'), std::nullopt},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(declared_pixels(c.kind, c.bytes.data(), c.bytes.size()), c.pixels) << c.name;
-  EXPECT_EQ(declared_pixels(file_kind_png, nullptr, 100), std::nullopt);
-  // A 100-megapixel photo is within the limit, and both its copies stay
-  // under two gigabytes.
-  EXPECT_LE(std::uint64_t(12240) * 8160, max_picture_pixels);
-  EXPECT_LE(max_picture_bytes * 2, std::uint64_t(2) << 30);
 }
 
 }  // namespace

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "app/wmain.h"
-#include "platform/utf.h"
 #include "tests/app/controller.h"
 #include "tests/rgbtools/bmp_builder.h"
 #include "tests/support/encoders.h"
@@ -168,31 +167,6 @@ TEST_F(Intake, GreyPicturesAreShownInColourDepth) {
   EXPECT_EQ(testing_support::at(m.current_image, 5, 5, 0), 77);
   EXPECT_EQ(testing_support::at(m.current_image, 5, 5, 2), 77);
   EXPECT_NE(m.viewer->display_copy(), nullptr);
-}
-
-TEST_F(Intake, ReadImageFileSniffsAndReadsWholeFiles) {
-  struct {
-    const char* name;
-    int kind;
-  } cases[] = {{"photo.jpg", file_kind_jpeg},  {"red.png", file_kind_png},
-               {"odd.png", file_kind_png},     {"pic.bmp", file_kind_bmp},
-               {"notes.txt", file_kind_none},  {"tiny32.jpg", file_kind_none},
-               {"tiny33.jpg", file_kind_jpeg}, {"missing", file_kind_none},
-               {"pipe", file_kind_none},       {"caf\xE9.png", file_kind_png}};
-  for (const auto& c : cases) {
-    const platform::wide_string path = platform::widen_utf8(dir.file(c.name));
-    unsigned char* bytes = nullptr;
-    std::uint64_t length = 0;
-    EXPECT_EQ(WMain::read_image_file(&path, &bytes, &length), c.kind) << c.name;
-    if (c.kind != file_kind_none) {
-      struct stat info;
-      stat(dir.file(c.name).c_str(), &info);
-      EXPECT_EQ(length, std::uint64_t(info.st_size)) << c.name;
-    }
-    EXPECT_EQ(bytes == nullptr, c.kind == file_kind_none) << c.name;
-    delete[] bytes;
-  }
-  EXPECT_EQ(WMain::read_image_file(nullptr, nullptr, nullptr), file_kind_none);
 }
 
 // Every prefix and many corruptions of real files: each is shown whole or

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "platform/current_time.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/system_language.h"
@@ -147,6 +148,14 @@ TEST(SystemLanguage, FirstSetVariableDecides) {
         << (c.lc_all ? c.lc_all : "-") << " " << (c.lc_messages ? c.lc_messages : "-") << " "
         << (c.lang ? c.lang : "-");
   }
+}
+
+TEST(CurrentTime, FollowsTheClockInMilliseconds) {
+  const std::int64_t a = platform::current_time_ms();
+  const std::int64_t b = platform::current_time_ms();
+  EXPECT_GE(a, INT32_MIN);
+  EXPECT_LE(a, INT32_MAX);
+  EXPECT_LT((b - a + (std::int64_t(1) << 32)) % (std::int64_t(1) << 32), 1000);
 }
 
 }  // namespace

@@ -24,4 +24,15 @@ TEST(DiscardImage, FreesBothKindsOfImageOnce) {
   EXPECT_EQ(owning, nullptr);
 }
 
+// The sanitizer build's leak check fails here if the handle leaves an array
+// behind, as `delete` would for the first image.
+TEST(ImageHandle, FreesBothKindsOfImageWithTheirArrays) {
+  rgbtools::ImageHandle made(testing_support::make_noise(4, 3, 3, 1));
+  ASSERT_EQ(made->alloc_array, 0);
+  rgbtools::ImageHandle owning(static_cast<Fl_RGB_Image*>(made->copy(4, 3)));
+  ASSERT_EQ(owning->alloc_array, 1);
+  made.reset();
+  EXPECT_EQ(made, nullptr);
+}
+
 }  // namespace

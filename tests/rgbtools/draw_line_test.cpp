@@ -14,7 +14,12 @@ using testing_support::bytes_of;
 using testing_support::make_noise;
 using testing_support::make_uniform;
 
-constexpr std::uint32_t white = 0xFFFFFFFF, faint_white = 0xFFFFFF1F, red = 0x0000FFFF;
+using rgbtools::line_colour;
+
+static_assert(line_colour(0x11, 0x22, 0x33, 0x44) == 0x33221144, "0xBBGGRRAA");
+constexpr std::uint32_t white = line_colour(255, 255, 255, 255),
+                        faint_white = line_colour(255, 255, 255, 31),
+                        red = line_colour(255, 0, 0, 255);
 
 std::vector<int> pixel(const Fl_RGB_Image* img, int x, int y) {
   return {at(img, x, y, 0), at(img, x, y, 1), at(img, x, y, 2)};
@@ -65,7 +70,7 @@ TEST(DrawLine, NothingForEqualPointsZeroOpacityOrAnImageItCannotHold) {
   ImagePtr img(make_noise(6, 6, 3, 3));
   const auto before = bytes_of(img.get());
   rgbtools::draw_line(img.get(), 2, 2, 2, 2, white);
-  rgbtools::draw_line(img.get(), 0, 1, 6, 4, 0xFFFFFF00);
+  rgbtools::draw_line(img.get(), 0, 1, 6, 4, line_colour(255, 255, 255, 0));
   rgbtools::draw_line(img.get(), -50, -40, -1, 60, white);
   rgbtools::draw_line(img.get(), 7, 0, 900, 5, white);
   // Distinct integers that single precision makes equal.

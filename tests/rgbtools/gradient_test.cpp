@@ -22,6 +22,11 @@ namespace {
 using imagecore::ImagePtr;
 using testing_support::bytes_of;
 using Bytes = std::vector<std::uint8_t>;
+using rgbtools::gradient_colour;
+
+static_assert(gradient_colour(0x11, 0x22, 0x33, 0x44) == 0x11223344, "0xRRGGBBAA");
+constexpr std::uint32_t black = gradient_colour(0, 0, 0, 0),
+                        white = gradient_colour(255, 255, 255, 255);
 
 enum class Direction { vertical, horizontal };
 
@@ -110,16 +115,19 @@ const std::vector<int> tenths = {200, 190, 179, 170, 160, 150, 140, 130, 120, 11
 
 INSTANTIATE_TEST_SUITE_P(
     Gradients, GradientHandWorked,
-    ::testing::Values(HandCase{"opaque_white_to_black", Direction::vertical, 4, 0xFFFFFFFF,
-                               0x000000FF, 4, quarters, 255},
-                      HandCase{"white_to_black_without_alpha", Direction::vertical, 4, 0xFFFFFF00,
-                               0x00000000, 3, quarters, 0},
-                      HandCase{"one_alpha_zero_gives_rgb", Direction::horizontal, 4, 0xFFFFFF80,
-                               0x00000000, 3, quarters, 0},
-                      HandCase{"ten_rows_200_to_100", Direction::vertical, 10, 0xC8C8C800,
-                               0x64646400, 3, tenths, 0},
-                      HandCase{"ten_columns_200_to_100", Direction::horizontal, 10, 0xC8C8C8FF,
-                               0x646464FF, 4, tenths, 255}),
+    ::testing::Values(
+        HandCase{"opaque_white_to_black", Direction::vertical, 4,
+                 gradient_colour(255, 255, 255, 255), gradient_colour(0, 0, 0, 255), 4, quarters,
+                 255},
+        HandCase{"white_to_black_without_alpha", Direction::vertical, 4,
+                 gradient_colour(255, 255, 255, 0), gradient_colour(0, 0, 0, 0), 3, quarters, 0},
+        HandCase{"one_alpha_zero_gives_rgb", Direction::horizontal, 4,
+                 gradient_colour(255, 255, 255, 128), gradient_colour(0, 0, 0, 0), 3, quarters, 0},
+        HandCase{"ten_rows_200_to_100", Direction::vertical, 10, gradient_colour(200, 200, 200, 0),
+                 gradient_colour(100, 100, 100, 0), 3, tenths, 0},
+        HandCase{"ten_columns_200_to_100", Direction::horizontal, 10,
+                 gradient_colour(200, 200, 200, 255), gradient_colour(100, 100, 100, 255), 4,
+                 tenths, 255}),
     [](const ::testing::TestParamInfo<HandCase>& info) { return std::string(info.param.name); });
 
 struct RefCase {
@@ -247,8 +255,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Gradient, DitheringWantsTwoHundredFiftySixRowsEitherWay) {
   for (Direction dir : {Direction::vertical, Direction::horizontal}) {
-    ImagePtr plain(make(dir, 300, 255, 0x00000000, 0xFFFFFFFF, 0));
-    ImagePtr dithered(make(dir, 300, 255, 0x00000000, 0xFFFFFFFF, 1));
+    ImagePtr plain(make(dir, 300, 255, black, white, 0));
+    ImagePtr dithered(make(dir, 300, 255, black, white, 1));
     EXPECT_EQ(bytes_of(dithered.get()), bytes_of(plain.get())) << dir;
   }
 }
@@ -260,7 +268,7 @@ TEST(Gradient, ZeroSidesGiveImagesWithoutPixels) {
       for (unsigned char dither : {0, 1}) {
         const int before = (std::srand(5), std::rand());
         std::srand(5);
-        ImagePtr img(make(dir, s[0], s[1], 0xFFFFFF00, 0x00000000, dither));
+        ImagePtr img(make(dir, s[0], s[1], gradient_colour(255, 255, 255, 0), black, dither));
         ASSERT_TRUE(img) << dir << " " << s[0] << "x" << s[1];
         EXPECT_EQ(img->w(), int(s[0]));
         EXPECT_EQ(img->h(), int(s[1]));

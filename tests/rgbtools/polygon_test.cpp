@@ -31,7 +31,9 @@ using testing_support::make_image;
 using testing_support::make_noise;
 using testing_support::make_uniform;
 
-constexpr std::uint32_t red = 0x0000FF00, white = 0xFFFFFF00;
+using rgbtools::line_colour;
+
+constexpr std::uint32_t red = line_colour(255, 0, 0, 0), white = line_colour(255, 255, 255, 0);
 
 // Everything written to standard output while it lives; text() ends the
 // capture and returns what was written.
@@ -170,14 +172,20 @@ TEST(FillPolygon, SpansAreClippedToTheRow) {
 }
 
 TEST(FillPolygon, ColourBytesAndIgnoredOpacity) {
-  for (std::uint32_t colour : {0x0000FF00u, 0x0000FFFFu, 0xFFFFFF00u, 0x3322117Fu}) {
+  const std::uint8_t colours[][4] = {
+      {255, 0, 0, 0}, {255, 0, 0, 255}, {255, 255, 255, 0}, {0x11, 0x22, 0x33, 0x7F}};
+  for (const auto& c : colours) {
+    SCOPED_TRACE(::testing::Message()
+                 << int(c[0]) << " " << int(c[1]) << " " << int(c[2]) << " " << int(c[3]));
     ImagePtr img(make_uniform(3, 3, 4, {9, 9, 9, 9}));
-    fill(img.get(), {0, 0, 3, 0, 3, 3, 0, 3}, 4, colour);
-    EXPECT_EQ(at(img.get(), 1, 1, 0), int((colour >> 8) & 0xFF));
-    EXPECT_EQ(at(img.get(), 1, 1, 1), int((colour >> 16) & 0xFF));
-    EXPECT_EQ(at(img.get(), 1, 1, 2), int(colour >> 24));
+    fill(img.get(), {0, 0, 3, 0, 3, 3, 0, 3}, 4, line_colour(c[0], c[1], c[2], c[3]));
+    EXPECT_EQ(at(img.get(), 1, 1, 0), int(c[0]));
+    EXPECT_EQ(at(img.get(), 1, 1, 1), int(c[1]));
+    EXPECT_EQ(at(img.get(), 1, 1, 2), int(c[2]));
     EXPECT_EQ(at(img.get(), 1, 1, 3), 9);
   }
+  // The word as draw_line reads it.
+  static_assert(line_colour(0x11, 0x22, 0x33, 0x7F) == 0x3322117F, "0xBBGGRRAA");
 }
 
 // Two crossings with the same integer part stay in the order their edges come

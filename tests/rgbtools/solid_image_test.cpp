@@ -14,17 +14,21 @@ using imagecore::ImagePtr;
 using testing_support::bytes_of;
 using Bytes = std::vector<std::uint8_t>;
 
+using rgbtools::solid_colour;
+
+static_assert(solid_colour(0x11, 0x22, 0x33, 0x80) == 0x80332211, "0xAABBGGRR");
+
 TEST(SolidImage, CopiesTheColourWordLowestByteFirst) {
-  ImagePtr rgb(rgbtools::make_solid_image(2, 2, 3, 0x00332211));
+  ImagePtr rgb(rgbtools::make_solid_image(2, 2, 3, solid_colour(0x11, 0x22, 0x33, 0)));
   ASSERT_TRUE(rgb);
   EXPECT_EQ(rgb->d(), 3);
   EXPECT_EQ(bytes_of(rgb.get()),
             (Bytes{0x11, 0x22, 0x33, 0x11, 0x22, 0x33, 0x11, 0x22, 0x33, 0x11, 0x22, 0x33}));
-  ImagePtr rgba(rgbtools::make_solid_image(2, 2, 4, 0x80332211));
+  ImagePtr rgba(rgbtools::make_solid_image(2, 2, 4, solid_colour(0x11, 0x22, 0x33, 0x80)));
   ASSERT_TRUE(rgba);
   EXPECT_EQ(bytes_of(rgba.get()), (Bytes{0x11, 0x22, 0x33, 0x80, 0x11, 0x22, 0x33, 0x80, 0x11, 0x22,
                                          0x33, 0x80, 0x11, 0x22, 0x33, 0x80}));
-  ImagePtr green(rgbtools::make_solid_image(1, 1, 4, 0xFF00FF00));
+  ImagePtr green(rgbtools::make_solid_image(1, 1, 4, solid_colour(0, 255, 0, 255)));
   EXPECT_EQ(bytes_of(green.get()), (Bytes{0x00, 0xFF, 0x00, 0xFF}));
 }
 
@@ -33,7 +37,8 @@ TEST(SolidImage, RefusesEmptySizesOtherDepthsAndSizesPast32Bits) {
                                 {2, 2, 2},         {2, 2, 0},           {2, 2, 5},
                                 {65536, 65536, 3}, {0xFFFFFFFFu, 1, 4}, {1, 1073741824u, 4}};
   for (const auto& s : shapes)
-    EXPECT_EQ(rgbtools::make_solid_image(s[0], s[1], s[2], 0xFFFFFFFF), nullptr)
+    EXPECT_EQ(rgbtools::make_solid_image(s[0], s[1], s[2], solid_colour(255, 255, 255, 255)),
+              nullptr)
         << s[0] << "x" << s[1] << "x" << s[2];
 }
 

@@ -19,7 +19,7 @@ using testing_support::make_image;
 using testing_support::make_uniform;
 
 constexpr std::uint32_t black = 0x000000, red = 0xFF0000, white = 0xFFFFFF, blue = 0x0000FF,
-                        green = 0x00FF00, marker = 0x9999FF;
+                        marker = 0x9999FF;
 
 class ViewerDraw : public ::testing::Test {
  protected:
@@ -63,7 +63,7 @@ TEST_F(ViewerDraw, EmptyViewerIsBlackAndStillReportsTheDraw) {
 TEST_F(ViewerDraw, FittedPictureIsCentred) {
   open(640, 440, 0, 0, 640, 440);
   ImagePtr img(make_uniform(1000, 750, 3, {255, 0, 0}));
-  viewer->image(img.get(), 1);  // 586 x 439 at (27, 0)
+  viewer->image(img.get(), fit_to_height);  // 586 x 439 at (27, 0)
   const auto& c = draw();
   EXPECT_EQ(c.at(26, 100), black);
   EXPECT_EQ(c.at(27, 100), red);
@@ -72,6 +72,17 @@ TEST_F(ViewerDraw, FittedPictureIsCentred) {
   EXPECT_EQ(c.at(300, 0), red);
   EXPECT_EQ(c.at(300, 438), red);
   EXPECT_EQ(c.at(300, 439), black);
+}
+
+TEST_F(ViewerDraw, ANewImageIsDrawnUnasked) {
+  open(640, 440, 0, 0, 640, 440);
+  Fl::flush();
+  const int before = notifier.drawn;
+  ImagePtr img(make_uniform(1000, 750, 3, {255, 0, 0}));
+  viewer->image(img.get(), fit_to_height);
+  EXPECT_EQ(viewer->damage() & FL_DAMAGE_ALL, FL_DAMAGE_ALL);
+  ASSERT_TRUE(testing_support::wait_until([&] { return notifier.drawn > before; }));
+  EXPECT_EQ(notifier.capture.at(300, 100), red);
 }
 
 TEST_F(ViewerDraw, OversizedDisplayCopyIsClippedToTheViewer) {
@@ -86,7 +97,7 @@ TEST_F(ViewerDraw, OversizedDisplayCopyIsClippedToTheViewer) {
       bytes.push_back(0);
     }
   ImagePtr img(make_image(400, 220, 3, bytes));
-  viewer->image(img.get(), 1);
+  viewer->image(img.get(), fit_to_height);
   viewer->multiplier(2.0f);
   const auto& c = draw();
   EXPECT_EQ(c.at(99, 100), blue);
@@ -101,7 +112,7 @@ TEST_F(ViewerDraw, OversizedDisplayCopyIsClippedToTheViewer) {
 TEST_F(ViewerDraw, ProgressMarkerOfTheWorkedExample) {
   open(640, 440, 0, 0, 640, 440);
   ImagePtr img(make_uniform(640, 440, 3, {255, 255, 255}));
-  viewer->image(img.get(), 1);
+  viewer->image(img.get(), fit_to_height);
   viewer->progress_range(0, 9);
   viewer->progress_value(3);
   const auto& c = draw();
@@ -145,7 +156,7 @@ class FarOffMarker : public ViewerDraw, public ::testing::WithParamInterface<Far
 TEST_P(FarOffMarker, LeavesThePictureUntouched) {
   open(640, 440, 0, 0, 640, 440);
   ImagePtr img(make_uniform(640, 440, 3, {255, 255, 255}));
-  viewer->image(img.get(), 1);
+  viewer->image(img.get(), fit_to_height);
   viewer->progress_range(GetParam().min, GetParam().max);
   viewer->progress_value(GetParam().value);
   ASSERT_TRUE(viewer->progress_visible());

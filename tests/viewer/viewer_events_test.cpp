@@ -37,7 +37,7 @@ TEST_F(ViewerEvents, ReleaseReportsAClickOnlyWithAnImage) {
   EXPECT_TRUE(notifier.reports.empty());
 
   imagecore::ImagePtr img(testing_support::make_uniform(4, 4, 3, {1, 2, 3}));
-  viewer->image(img.get(), 1);
+  viewer->image(img.get(), fit_to_height);
   EXPECT_EQ(send(FL_RELEASE), 0);
   Fl::e_keysym = FL_Button + 3;
   Fl::e_x = 30;

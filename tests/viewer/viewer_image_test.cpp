@@ -8,7 +8,6 @@
 
 #include "rgbtools/rgbtools.h"
 #include "tests/support/test_images.h"
-#include "viewer/current_time.h"
 #include "viewer/image_viewer.h"
 
 namespace {
@@ -21,8 +20,8 @@ using testing_support::make_uniform;
 TEST(ViewerImage, FitToHeight) {
   Fl_ImageViewer viewer(0, 0, 640, 440);
   ImagePtr img(make_uniform(1000, 750, 3, {10, 20, 30}));
-  viewer.image(img.get(), 1);
-  EXPECT_EQ(viewer.fit_type(), 1);
+  viewer.image(img.get(), fit_to_height);
+  EXPECT_EQ(viewer.fit_type(), fit_to_height);
   EXPECT_EQ(viewer.multiplier(), 0.58666664f);
   EXPECT_EQ(viewer.display_w(), 586);
   EXPECT_EQ(viewer.display_h(), 439);
@@ -35,8 +34,8 @@ TEST(ViewerImage, EveryOtherFitMeansWidth) {
   for (int fit : {0, 2, -1}) {
     Fl_ImageViewer viewer(0, 0, 640, 440);
     ImagePtr img(make_uniform(1000, 750, 4, {10, 20, 30, 40}));
-    viewer.image(img.get(), fit);
-    EXPECT_EQ(viewer.fit_type(), 0) << fit;
+    viewer.image(img.get(), static_cast<FitType>(fit));
+    EXPECT_EQ(viewer.fit_type(), fit_to_width) << fit;
     EXPECT_EQ(viewer.multiplier(), 0.64f) << fit;
     EXPECT_EQ(viewer.display_w(), 640) << fit;
     EXPECT_EQ(viewer.display_h(), 480) << fit;
@@ -46,25 +45,25 @@ TEST(ViewerImage, EveryOtherFitMeansWidth) {
 TEST(ViewerImage, NullChangesNothingAndANewImageClearsTheLabel) {
   Fl_ImageViewer viewer(0, 0, 640, 440);
   ImagePtr img(make_uniform(100, 50, 3, {1, 2, 3}));
-  viewer.image(img.get(), 0);
+  viewer.image(img.get(), fit_to_width);
   viewer.label("loading");
   const Fl_RGB_Image* shown = viewer.display_copy();
-  viewer.image(nullptr, 1);
-  EXPECT_EQ(viewer.fit_type(), 0);
+  viewer.image(nullptr, fit_to_height);
+  EXPECT_EQ(viewer.fit_type(), fit_to_width);
   EXPECT_EQ(viewer.display_copy(), shown);
   EXPECT_STREQ(viewer.label(), "loading");
-  viewer.image(img.get(), 1);
+  viewer.image(img.get(), fit_to_height);
   EXPECT_EQ(viewer.label(), nullptr);
 }
 
 TEST(ViewerImage, TheViewersOwnCopiesMayBePassedBack) {
   Fl_ImageViewer viewer(0, 0, 640, 440);
   ImagePtr img(make_noise(100, 50, 3, 4));
-  viewer.image(img.get(), 1);
-  viewer.image(const_cast<Fl_RGB_Image*>(viewer.image_copy()), 1);
+  viewer.image(img.get(), fit_to_height);
+  viewer.image(const_cast<Fl_RGB_Image*>(viewer.image_copy()), fit_to_height);
   EXPECT_EQ(bytes_of(viewer.image_copy()), bytes_of(img.get()));
   ImagePtr expected(rgbtools::rescale(viewer.display_copy(), 880, 440, 0));
-  viewer.image(const_cast<Fl_RGB_Image*>(viewer.display_copy()), 1);
+  viewer.image(const_cast<Fl_RGB_Image*>(viewer.display_copy()), fit_to_height);
   EXPECT_EQ(viewer.image_copy()->w(), 880);
   EXPECT_EQ(bytes_of(viewer.display_copy()), bytes_of(expected.get()));
 }
@@ -86,7 +85,7 @@ TEST(ViewerImage, RowsAreCopiedAtTheImagesOwnLineSize) {
         }
       Fl_RGB_Image img(padded.data(), w, h, d, ld);
       Fl_ImageViewer viewer(0, 0, 100, h);
-      viewer.image(&img, 1);
+      viewer.image(&img, fit_to_height);
       ASSERT_NE(viewer.display_copy(), nullptr) << d << " " << ld;
       EXPECT_EQ(bytes_of(viewer.image_copy()), packed) << d << " " << ld;
       EXPECT_EQ(viewer.image_copy()->ld(), 0) << d << " " << ld;
@@ -98,7 +97,7 @@ TEST(ViewerImage, RowsAreCopiedAtTheImagesOwnLineSize) {
 TEST(ViewerImage, ZeroWidthViewerBuildsNothingUntilWidened) {
   Fl_ImageViewer viewer(0, 0, 0, 440);
   ImagePtr img(make_uniform(100, 50, 3, {1, 2, 3}));
-  viewer.image(img.get(), 0);
+  viewer.image(img.get(), fit_to_width);
   EXPECT_NE(viewer.image_copy(), nullptr);
   EXPECT_EQ(viewer.display_copy(), nullptr);
   viewer.resize(0, 0, 200, 440);
@@ -109,13 +108,13 @@ TEST(ViewerImage, ZeroWidthViewerBuildsNothingUntilWidened) {
 TEST(ViewerImage, VeryThinPicturesAreFittedToAtLeastOnePixel) {
   Fl_ImageViewer viewer(0, 0, 640, 440);
   ImagePtr tall(make_uniform(3, 5000, 3, {200, 100, 50}));
-  viewer.image(tall.get(), 1);
+  viewer.image(tall.get(), fit_to_height);
   ASSERT_NE(viewer.display_copy(), nullptr);
   EXPECT_EQ(viewer.display_w(), 1);
   EXPECT_EQ(viewer.display_h(), 440);
   EXPECT_EQ(testing_support::at(viewer.display_copy(), 0, 439, 0), 200);
   ImagePtr wide(make_uniform(5000, 3, 4, {1, 2, 3, 4}));
-  viewer.image(wide.get(), 0);
+  viewer.image(wide.get(), fit_to_width);
   EXPECT_EQ(viewer.display_w(), 640);
   EXPECT_EQ(viewer.display_h(), 1);
   // A zoom is not a fit: it may still shrink the picture to nothing.
@@ -126,7 +125,7 @@ TEST(ViewerImage, VeryThinPicturesAreFittedToAtLeastOnePixel) {
 TEST(ViewerImage, ResizeRefitsFromTheFullSizeCopy) {
   Fl_ImageViewer viewer(0, 0, 640, 440);
   ImagePtr img(make_noise(1000, 750, 3, 8));
-  viewer.image(img.get(), 1);
+  viewer.image(img.get(), fit_to_height);
   viewer.resize(0, 0, 800, 600);
   EXPECT_EQ(viewer.multiplier(), 0.8f);
   ImagePtr expected(rgbtools::rescale(img.get(), 800, 600, 0));
@@ -138,12 +137,12 @@ TEST(ViewerControls, ZoomKeepsTheFitTypeUntilTheNextResize) {
   viewer.multiplier(2.0f);
   EXPECT_EQ(viewer.multiplier(), 1.0f);  // no image: nothing changes
   ImagePtr img(make_uniform(100, 50, 3, {1, 2, 3}));
-  viewer.image(img.get(), 1);
+  viewer.image(img.get(), fit_to_height);
   viewer.multiplier(2.0f);
   EXPECT_EQ(viewer.multiplier(), 2.0f);
   EXPECT_EQ(viewer.display_w(), 200);
   EXPECT_EQ(viewer.display_h(), 100);
-  EXPECT_EQ(viewer.fit_type(), 1);
+  EXPECT_EQ(viewer.fit_type(), fit_to_height);
   viewer.resize(0, 0, 640, 440);
   EXPECT_EQ(viewer.display_h(), 440);
   viewer.multiplier(0.004f);
@@ -151,7 +150,7 @@ TEST(ViewerControls, ZoomKeepsTheFitTypeUntilTheNextResize) {
   EXPECT_EQ(viewer.display_w(), 0);
   viewer.fit_width();
   EXPECT_EQ(viewer.display_w(), 640);
-  EXPECT_EQ(viewer.fit_type(), 1);
+  EXPECT_EQ(viewer.fit_type(), fit_to_height);
   viewer.fit_height();
   EXPECT_EQ(viewer.display_h(), 440);
 }
@@ -159,7 +158,7 @@ TEST(ViewerControls, ZoomKeepsTheFitTypeUntilTheNextResize) {
 TEST(ViewerControls, FilterChoice) {
   Fl_ImageViewer viewer(0, 0, 640, 440);
   ImagePtr img(make_noise(1000, 750, 3, 2));
-  viewer.image(img.get(), 1);
+  viewer.image(img.get(), fit_to_height);
   viewer.filter_type(4, true);
   viewer.filter_type(9, true);
   EXPECT_EQ(viewer.filter_type(), 0);
@@ -182,12 +181,12 @@ TEST(ViewerControls, UnloadEmptiesTheViewerOnly) {
   EXPECT_EQ(viewer.display_w(), 0);
   EXPECT_EQ(viewer.display_h(), 0);
   ImagePtr img(make_uniform(100, 50, 3, {1, 2, 3}));
-  viewer.image(img.get(), 0);
+  viewer.image(img.get(), fit_to_width);
   viewer.unload_image();
   EXPECT_EQ(viewer.image_copy(), nullptr);
   EXPECT_EQ(viewer.display_w(), 0);
   EXPECT_EQ(viewer.display_h(), 0);
-  EXPECT_EQ(viewer.fit_type(), 0);
+  EXPECT_EQ(viewer.fit_type(), fit_to_width);
   EXPECT_EQ(viewer.multiplier(), 6.4f);
 }
 
@@ -207,14 +206,6 @@ TEST(ViewerControls, ProgressRangeAndValue) {
   viewer.progress_range(3, 9);
   viewer.progress_value(0);
   EXPECT_EQ(viewer.progress_value(), 0u);
-}
-
-TEST(CurrentTime, FollowsTheClockInMilliseconds) {
-  const std::int64_t a = current_time_ms();
-  const std::int64_t b = current_time_ms();
-  EXPECT_GE(a, INT32_MIN);
-  EXPECT_LE(a, INT32_MAX);
-  EXPECT_LT((b - a + (std::int64_t(1) << 32)) % (std::int64_t(1) << 32), 1000);
 }
 
 }  // namespace

@@ -129,7 +129,7 @@ TEST_P(SavePng, GreyIsTheFirstByteOfEveryDisplayPixel) {
   const SaveCase& c = GetParam();
   Fl_ImageViewer viewer(0, 0, c.viewer_w, c.viewer_h);
   ImagePtr img(two_halves(c.image_w, c.image_h, c.depth));
-  viewer.image(img.get(), 1);
+  viewer.image(img.get(), fit_to_height);
   ASSERT_EQ(viewer.display_w(), c.display_w);
   ASSERT_EQ(viewer.display_h(), c.display_h);
   TempFolder folder;
@@ -153,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SavePngFile, NoisyRgbaIsSampledEveryFourBytes) {
   Fl_ImageViewer viewer(0, 0, 123, 45);
   ImagePtr img(testing_support::make_noise(123, 45, 4, 9));
-  viewer.image(img.get(), 1);
+  viewer.image(img.get(), fit_to_height);
   TempFolder folder;
   const std::string path = folder.file("noise.png");
   ASSERT_EQ(viewer.save_png(path.c_str()), 1);
@@ -167,10 +167,10 @@ TEST(SavePngFile, SavingTwiceReplacesTheFile) {
   TempFolder folder;
   const std::string path = folder.file("shot.png");
   ImagePtr first(testing_support::make_uniform(64, 44, 3, {30, 0, 0}));
-  viewer.image(first.get(), 0);
+  viewer.image(first.get(), fit_to_width);
   ASSERT_EQ(viewer.save_png(path.c_str()), 1);
   ImagePtr second(testing_support::make_uniform(20, 40, 3, {220, 1, 2}));
-  viewer.image(second.get(), 1);
+  viewer.image(second.get(), fit_to_height);
   ASSERT_EQ(viewer.save_png(path.c_str()), 1);
   PngFile png;
   ASSERT_TRUE(read_png_file(path.c_str(), png));
@@ -185,7 +185,7 @@ TEST(SavePngFile, SavingTwiceReplacesTheFile) {
 TEST(SavePngFile, ReplacingKeepsLongNamesPermissionsAndLinks) {
   Fl_ImageViewer viewer(0, 0, 640, 440);
   ImagePtr img(testing_support::make_uniform(64, 44, 3, {90, 0, 0}));
-  viewer.image(img.get(), 1);
+  viewer.image(img.get(), fit_to_height);
   TempFolder folder;
   PngFile png;
 
@@ -205,7 +205,7 @@ TEST(SavePngFile, ReplacingKeepsLongNamesPermissionsAndLinks) {
   const std::string link = folder.file("link.png");
   ASSERT_EQ(symlink(kept.c_str(), link.c_str()), 0);
   ImagePtr second(testing_support::make_uniform(64, 44, 3, {170, 0, 0}));
-  viewer.image(second.get(), 1);
+  viewer.image(second.get(), fit_to_height);
   ASSERT_EQ(viewer.save_png(link.c_str()), 1);
   ASSERT_EQ(lstat(link.c_str(), &info), 0);
   EXPECT_TRUE(S_ISLNK(info.st_mode));
@@ -222,7 +222,7 @@ TEST(SavePngFile, NothingToSaveOrNowhereToSaveItWritesNothing) {
   EXPECT_TRUE(entries(folder.path()).empty());
 
   ImagePtr img(testing_support::make_uniform(64, 44, 3, {30, 0, 0}));
-  viewer.image(img.get(), 1);
+  viewer.image(img.get(), fit_to_height);
   EXPECT_EQ(viewer.save_png(folder.file("missing/shot.png").c_str()), 0);
   EXPECT_TRUE(entries(folder.path()).empty());
   EXPECT_EQ(viewer.save_png(nullptr), 0);
@@ -260,14 +260,14 @@ TEST_P(FailedSave, KeepsTheEarlierFile) {
   const std::string path = folder.file("shot.png");
   Fl_ImageViewer viewer(0, 0, GetParam().side, GetParam().side);
   ImagePtr noise(testing_support::make_noise(GetParam().side, GetParam().side, 3, 5));
-  viewer.image(noise.get(), 1);
+  viewer.image(noise.get(), fit_to_height);
   ASSERT_EQ(viewer.save_png(path.c_str()), 1);
   const std::vector<char> complete = file_bytes(path);
   ASSERT_GT(complete.size(), GetParam().margin);
 
   ImagePtr earlier_picture(testing_support::make_uniform(10, 10, 3, {30, 0, 0}));
   Fl_ImageViewer other(0, 0, 10, 10);
-  other.image(earlier_picture.get(), 1);
+  other.image(earlier_picture.get(), fit_to_height);
   ASSERT_EQ(other.save_png(path.c_str()), 1);
   const std::vector<char> earlier = file_bytes(path);
 

@@ -1,6 +1,8 @@
-#include "app/turn_upright.h"
+#include "imageio/turn_upright.h"
 
 #include "rgbtools/rgbtools.h"
+
+namespace imageio {
 
 imagecore::ImagePtr turn_upright(imagecore::ImagePtr img, int orientation) {
   if (!img) return img;
@@ -24,3 +26,5 @@ imagecore::ImagePtr turn_upright(imagecore::ImagePtr img, int orientation) {
   }
   return img;
 }
+
+}  // namespace imageio

@@ -6,6 +6,8 @@
 
 #include "imagecore/image.h"
 
+namespace imageio {
+
 // Whether the JPEG's frame holds CMYK or YCCK samples; false for every other
 // JPEG and for bytes whose header libjpeg cannot read.
 bool is_cmyk_jpeg(const unsigned char* jpeg, std::size_t size);
@@ -15,3 +17,5 @@ bool is_cmyk_jpeg(const unsigned char* jpeg, std::size_t size);
 // taken as inverted (255 is no ink), as Adobe's programs and the encoders
 // that follow them write them; those of other files as ink amounts.
 imagecore::ImagePtr decode_cmyk_jpeg(const unsigned char* jpeg, std::size_t size);
+
+}  // namespace imageio

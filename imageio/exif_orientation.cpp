@@ -1,23 +1,20 @@
-// A small reader of the JPEG marker segments up to the image data, and of
-// the first directory of the TIFF structure inside an Exif segment. Every
-// read is checked against the segment's bounds, which are checked against
-// the file's.
+// The first directory of the TIFF structure inside an Exif segment. Every
+// read is checked against the segment's bounds, which the segment walker
+// has checked against the file's.
 
-#include "app/exif_orientation.h"
+#include "imageio/exif_orientation.h"
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
+
+#include "imageio/jpeg_segments.h"
+
+namespace imageio {
 
 namespace {
 
-constexpr unsigned char marker_start = 0xFF;
-constexpr unsigned char start_of_image = 0xD8;
-constexpr unsigned char end_of_image = 0xD9;
-constexpr unsigned char start_of_scan = 0xDA;
 constexpr unsigned char app1 = 0xE1;
-// Markers that stand alone, without a length: TEM and the restart markers.
-constexpr unsigned char temporary = 0x01;
-constexpr unsigned char first_restart = 0xD0, last_restart = 0xD7;
 
 constexpr unsigned char exif_header[] = {'E', 'x', 'i', 'f', 0, 0};
 constexpr std::uint16_t tiff_magic = 42;
@@ -77,32 +74,13 @@ int orientation_in_tiff(const unsigned char* data, std::size_t size) {
 }  // namespace
 
 int exif_orientation(const unsigned char* jpeg, std::size_t size) {
-  if (!jpeg || size < 2 || jpeg[0] != marker_start || jpeg[1] != start_of_image)
-    return exif_upright;
-  std::size_t pos = 2;
-  // Each step needs a marker (two bytes) and, for most, a length (two more).
-  while (size - pos >= 2) {
-    if (jpeg[pos] != marker_start) return exif_upright;
-    const unsigned char marker = jpeg[pos + 1];
-    if (marker == marker_start) {  // fill byte before a marker
-      ++pos;
-      continue;
-    }
-    if (marker == start_of_scan || marker == end_of_image) return exif_upright;
-    if (marker == temporary || (marker >= first_restart && marker <= last_restart)) {
-      pos += 2;
-      continue;
-    }
-    if (size - pos < 4) return exif_upright;
-    // The length counts itself but not the marker.
-    const std::size_t length = std::size_t(jpeg[pos + 2]) << 8 | jpeg[pos + 3];
-    if (length < 2 || length > size - pos - 2) return exif_upright;
-    const unsigned char* body = jpeg + pos + 4;
-    const std::size_t body_size = length - 2;
-    if (marker == app1 && body_size >= sizeof exif_header &&
-        std::memcmp(body, exif_header, sizeof exif_header) == 0)
-      return orientation_in_tiff(body + sizeof exif_header, body_size - sizeof exif_header);
-    pos += 2 + length;
+  JpegSegments segments(jpeg, size, JpegWalk::whole_segments);
+  while (const std::optional<JpegSegment> s = segments.next()) {
+    if (s->marker == app1 && s->size >= sizeof exif_header &&
+        std::memcmp(s->body, exif_header, sizeof exif_header) == 0)
+      return orientation_in_tiff(s->body + sizeof exif_header, s->size - sizeof exif_header);
   }
   return exif_upright;
 }
+
+}  // namespace imageio

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+namespace imageio {
+
 // Exif orientation values 1 to 8; 1 is a picture stored the right way up.
 constexpr int exif_upright = 1;
 
@@ -11,3 +13,5 @@ constexpr int exif_upright = 1;
 // image data, 1 to 8. Files without one, and unreadable, cut or
 // out-of-range tags, give exif_upright. Reads only bytes [0, size).
 int exif_orientation(const unsigned char* jpeg, std::size_t size);
+
+}  // namespace imageio

@@ -1,4 +1,4 @@
-#include "app/jpeg_cmyk.h"
+#include "imageio/jpeg_cmyk.h"
 
 #include <FL/Fl_RGB_Image.H>
 
@@ -10,6 +10,8 @@
 #include <csetjmp>
 #include <utility>
 #include <vector>
+
+namespace imageio {
 
 namespace {
 
@@ -110,3 +112,5 @@ imagecore::ImagePtr decode_cmyk_jpeg(const unsigned char* jpeg, std::size_t size
   }
   return imagecore::ImagePtr(imagecore::wrap_array(std::move(pixels), w, h, rgb_channels));
 }
+
+}  // namespace imageio

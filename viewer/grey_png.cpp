@@ -1,8 +1,9 @@
-// The display copy as an 8-bit greyscale PNG file, grey taken from the first
-// byte of every pixel. The file is written beside its target under a fresh
-// name and renamed over it only once complete, so a failed save never
-// destroys the file it was meant to replace. (Renaming gives the file a new
-// identity: other hard links to the old one keep the old picture.)
+// The file is written beside its target under a fresh name and renamed over
+// it only once complete, so a failed save never destroys the file it was
+// meant to replace. (Renaming gives the file a new identity: other hard
+// links to the old one keep the old picture.)
+
+#include "viewer/grey_png.h"
 
 #include <FL/Fl_RGB_Image.H>
 #include <fcntl.h>
@@ -18,7 +19,6 @@
 #include <string>
 
 #include "imagecore/image.h"
-#include "viewer/image_viewer.h"
 
 namespace {
 
@@ -108,20 +108,20 @@ std::FILE* create_beside(const std::string& target, std::string& name) {
 
 }  // namespace
 
-int Fl_ImageViewer::save_png(const char* path) {
-  const auto shape = imagecore::shape_of(display_copy_);
-  if (!shape || !path) return 0;
+bool write_grey_png(const char* path, const Fl_RGB_Image* image) {
+  const auto shape = imagecore::shape_of(image);
+  if (!shape || !path) return false;
   const std::string target = save_target(path);
   std::string temporary;
   std::FILE* file = create_beside(target, temporary);
-  if (!file) return 0;
+  if (!file) return false;
   bool complete =
-      write_grey_rows(file, imagecore::pixels(display_copy_), shape->w, shape->h, shape->d) == 1;
+      write_grey_rows(file, imagecore::pixels(image), shape->w, shape->h, shape->d) == 1;
   // Buffered bytes may still fail to reach the file: the last flush and the
   // close decide whether it is whole.
   complete = std::fflush(file) == 0 && complete;
   complete = std::fclose(file) == 0 && complete;
-  if (complete && std::rename(temporary.c_str(), target.c_str()) == 0) return 1;
+  if (complete && std::rename(temporary.c_str(), target.c_str()) == 0) return true;
   std::remove(temporary.c_str());
-  return 0;
+  return false;
 }

@@ -1,6 +1,6 @@
 // The Exif orientation reader against JPEG headers written byte by byte.
 
-#include "app/exif_orientation.h"
+#include "imageio/exif_orientation.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 
 namespace {
 
+using imageio::exif_orientation;
 using Bytes = std::vector<std::uint8_t>;
 
 Bytes join(std::initializer_list<Bytes> parts) {
@@ -97,6 +98,10 @@ INSTANTIATE_TEST_SUITE_P(
                    exif(false, {{orientation, type_short, 1, 5}}), scan}),
              5},
         Case{"AfterFillBytes", join({start, {0xFF, 0xFF}, little6, scan}), 6},
+        // The start-of-image marker has no length, wherever it stands.
+        Case{"AfterASecondStartOfImage", join({start, start, little6, scan}), 6},
+        // Unlike the declared-size reader, which passes them over as libjpeg does.
+        Case{"AfterStrayBytes", join({start, {0x00, 0x17}, little6, scan}), 1},
         Case{"NoExif", join({start, jfif, scan}), 1},
         Case{"ValueNine", join({start, exif(true, {{orientation, type_short, 1, 9}}), scan}), 1},
         Case{"ValueZero", join({start, exif(true, {{orientation, type_short, 1, 0}}), scan}), 1},

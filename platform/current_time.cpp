@@ -1,6 +1,8 @@
-#include "viewer/current_time.h"
+#include "platform/current_time.h"
 
 #include <sys/time.h>
+
+namespace platform {
 
 std::int64_t current_time_ms() {
   timeval now{};
@@ -11,3 +13,5 @@ std::int64_t current_time_ms() {
                            static_cast<std::uint32_t>(now.tv_usec / 1000);
   return static_cast<std::int32_t>(ms);
 }
+
+}  // namespace platform
