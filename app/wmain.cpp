@@ -8,6 +8,22 @@
 
 #include "platform/environment.h"
 
+namespace {
+
+// The strip is only drawn over the picture, so its group takes no events: the
+// toolkit then passes each one on to the viewer beneath. A plain group would
+// claim the pointer when it enters (whatever its children, and unlike drops,
+// even when set as output only), and a drop goes to the widget the pointer
+// last entered: GTK's drag sources end their pointer grab just before they
+// let go, so the pointer enters the window then, over the strip too.
+class StripGroup : public Fl_Group {
+ public:
+  using Fl_Group::Fl_Group;
+  int handle(int) override { return 0; }
+};
+
+}  // namespace
+
 WMain::WMain(int count, char** args) : argc(count), argv(args) {
   read_user_folders();
   create_widgets();
@@ -35,14 +51,11 @@ void WMain::create_widgets() {
   viewer = new Fl_ImageViewer(0, 0, window->w(), window->h());
   viewer->notifier(this);
 
-  top_group = new Fl_Group(0, 0, window->w(), 50);
+  top_group = new StripGroup(0, 0, window->w(), 50);
   top_group->begin();
   strip_box = new Fl_Box(top_group->x(), top_group->y(), top_group->w(), top_group->h());
   strip_box->box(FL_NO_BOX);
   top_group->end();
-  // The strip is only drawn over the picture: it takes no events, so the
-  // toolkit passes those over it, drops included, on to the viewer beneath.
-  top_group->set_output();
 
   lower_group = new Fl_Group(0, 50, window->w(), window->h() - 50);
   lower_group->begin();
