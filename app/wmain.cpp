@@ -11,11 +11,12 @@
 namespace {
 
 // The strip is only drawn over the picture, so its group takes no events: the
-// toolkit then passes each one on to the viewer beneath. A plain group would
-// claim the pointer when it enters (whatever its children, and unlike drops,
-// even when set as output only), and a drop goes to the widget the pointer
-// last entered: GTK's drag sources end their pointer grab just before they
-// let go, so the pointer enters the window then, over the strip too.
+// toolkit then passes each one on to the viewer beneath. A plain group claims
+// the pointer whenever it is found over it, whatever its children and even
+// when set as output only, and a drop goes to the widget last found under the
+// pointer. The toolkit looks again as the pointer enters the window, which a
+// GTK drag source makes happen just before its drop arrives (it ends its
+// pointer grab as it lets go), and whenever the strip is rebuilt.
 class StripGroup : public Fl_Group {
  public:
   using Fl_Group::Fl_Group;
