@@ -32,10 +32,14 @@ void release(void* p) { std::free(p); }
 }  // namespace
 
 // Counting replaces operator new for the whole program, so this test is a
-// program of its own.
+// program of its own. The array forms are replaced too: a sanitizer's own
+// would not pass through these.
 void* operator new(std::size_t n) { return allocate(n); }
+void* operator new[](std::size_t n) { return allocate(n); }
 void operator delete(void* p) noexcept { release(p); }
+void operator delete[](void* p) noexcept { release(p); }
 void operator delete(void* p, std::size_t) noexcept { release(p); }
+void operator delete[](void* p, std::size_t) noexcept { release(p); }
 
 namespace {
 
