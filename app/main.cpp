@@ -1,6 +1,7 @@
 #include <cstdlib>
 
 #include "app/startup.h"
+#include "app/window_icon.h"
 #include "app/wmain.h"
 #include "platform/memory.h"
 
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
   record_program_path(argc > 0 ? argv[0] : nullptr);
   choose_locale_and_font();
   setup_toolkit();
+  set_window_icon();
   controller = new WMain(argc, argv);
   controller->open_first_image(files_named(argc, argv));
   const int status = controller->run();

@@ -20,6 +20,23 @@
 #include "platform/utf.h"
 #include "rgbtools/rgbtools.h"
 
+namespace {
+
+// The strip is only drawn over the picture, so its group takes no events: the
+// toolkit then passes each one on to the viewer beneath. A plain group claims
+// the pointer whenever it is found over it, whatever its children and even
+// when set as output only, and a drop goes to the widget last found under the
+// pointer. The toolkit looks again as the pointer enters the window, which a
+// GTK drag source makes happen just before its drop arrives (it ends its
+// pointer grab as it lets go), and whenever the strip is rebuilt.
+class StripGroup : public Fl_Group {
+ public:
+  using Fl_Group::Fl_Group;
+  int handle(int) override { return 0; }
+};
+
+}  // namespace
+
 WMain::WMain(int count, char** args) : argc(count), argv(args) {
   read_user_folders();
   create_widgets();
@@ -47,14 +64,11 @@ void WMain::create_widgets() {
   viewer = new Fl_ImageViewer(0, 0, window->w(), window->h());
   viewer->notifier(this);
 
-  top_group = new Fl_Group(0, 0, window->w(), 50);
+  top_group = new StripGroup(0, 0, window->w(), 50);
   top_group->begin();
   strip_box = new Fl_Box(top_group->x(), top_group->y(), top_group->w(), top_group->h());
   strip_box->box(FL_NO_BOX);
   top_group->end();
-  // The strip is only drawn over the picture: it takes no events, so the
-  // toolkit passes those over it, drops included, on to the viewer beneath.
-  top_group->set_output();
 
   lower_group = new Fl_Group(0, 50, window->w(), window->h() - 50);
   lower_group->begin();

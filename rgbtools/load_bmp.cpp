@@ -1,5 +1,6 @@
 #include <FL/Fl_RGB_Image.H>
 
+#include <cstdint>
 #include <utility>
 
 #include "imagecore/image.h"
@@ -8,11 +9,12 @@
 
 namespace rgbtools {
 
-Fl_RGB_Image* load_bmp(const unsigned char* data, unsigned size) {
+Fl_RGB_Image* load_bmp(const unsigned char* data, unsigned size, std::uint64_t max_pixels) {
   if (!data || size <= 32) return nullptr;
   ByteCursor in(data, size);
   BmpLayout layout;
   if (!read_bmp_layout(in, layout)) return nullptr;
+  if (std::uint64_t(layout.width) * layout.height > max_pixels) return nullptr;
 
   BmpRows stored;
   const bool rle = bmp_is_rle(layout);

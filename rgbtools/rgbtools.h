@@ -238,14 +238,24 @@ Fl_RGB_Image* subtract_merge(const Fl_RGB_Image* first, const Fl_RGB_Image* seco
 // Runs on the calling thread, rows in order.
 void fill_polygon(Fl_RGB_Image* image, const int* vertices, unsigned count, std::uint32_t colour);
 
+// The most pixels (width x height) a decoder here takes unless its caller
+// says otherwise: the size above which Pillow refuses a picture as a
+// decompression bomb (716 MB as RGBA). A few bytes can declare a picture of
+// gigabytes; a larger declared size is refused before anything is allocated.
+constexpr std::uint64_t default_max_pixels = 178'956'970;
+// A pixel limit that refuses nothing, for callers that trust their files.
+constexpr std::uint64_t no_pixel_limit = UINT64_MAX;
+
 // Decodes a BMP file held in memory (`size` bytes, only read): core and info
 // headers, 1, 4, 8, 16, 24 and 32 bits per pixel, RLE8 and RLE4, top-down and
 // bottom-up rows, and the AND mask of icon-style bitmaps. Depth 3, or 4 for
-// 32-bit files and masked ones. Null for anything it cannot decode, and for
-// a picture whose w * h * depth bytes exceed Fl_RGB_Image::max_size(), as the
-// toolkit's own decoders do (checked before anything is allocated); every
-// read stays inside the buffer.
-Fl_RGB_Image* load_bmp(const unsigned char* data, unsigned size);
+// 32-bit files and masked ones. Null for anything it cannot decode, for a
+// picture of more than `max_pixels` pixels, and for one whose w * h * depth
+// bytes exceed Fl_RGB_Image::max_size(), as the toolkit's own decoders do
+// (both checked before anything is allocated); every read stays inside the
+// buffer.
+Fl_RGB_Image* load_bmp(const unsigned char* data, unsigned size,
+                       std::uint64_t max_pixels = default_max_pixels);
 
 // A new w x h image of depth d (3 or 4) with every pixel set from `colour`,
 // whose bits 0-7, 8-15, 16-23 and 24-31 become bytes 0 (red), 1 (green),

@@ -4,8 +4,9 @@
 # prefix holds the program and only the public headers, each of which
 # compiles on its own; the example in examples/ builds against it both with
 # find_package and with pkg-config, and rescales a real BMP file correctly;
-# `cpack -G DEB` makes a package with the expected files, headers and
-# dependencies; the installed desktop entry is valid.
+# `cpack -G DEB` makes the program's package and the libraries' -dev package
+# with the expected files, headers and dependencies, which lintian finds no
+# error in; the installed desktop entry is valid.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/release}
@@ -81,21 +82,35 @@ c++ -std=c++17 -Wall -Wextra -Werror examples/rescale_bmp.cpp -o "$tmp/rescale_p
 "$tmp/rescale_pc" "$data/pillow_32bit.bmp" 37 23 "$tmp/same32.png"
 check_output "$tmp/same32.png" 37 23 "$data/pillow_32bit.rgba"
 
-echo "-- Debian package"
+echo "-- Debian packages"
 (cd "$build" && cpack -G DEB -B "$tmp/deb" >/dev/null)
-debs=("$tmp/deb/quillmere_${version}_"*.deb)
-deb=${debs[0]}
-test -f "$deb"
+arch=$(dpkg --print-architecture)
+deb=$tmp/deb/quillmere_${version}_$arch.deb
+dev_deb=$tmp/deb/quillmere-dev_${version}_$arch.deb
+test -f "$deb" && test -f "$dev_deb"
 test "$(dpkg-deb -f "$deb" Version)" = "$version"
-contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
-for file in ./usr/bin/quillmere ./usr/share/applications/quillmere.desktop \
+test "$(dpkg-deb -f "$dev_deb" Version)" = "$version"
+contains() {  # package files...
+  local package=$1 contents file
+  shift
+  contents=$(dpkg-deb -c "$package" | awk '{print $6}')
+  for file in "$@"; do
+    grep -qxF "$file" <<<"$contents" || { echo "$file is not in $package" >&2; exit 1; }
+  done
+}
+contains "$deb" ./usr/bin/quillmere ./usr/share/applications/quillmere.desktop \
   ./usr/share/icons/hicolor/scalable/apps/quillmere.svg \
-  ./usr/lib/cmake/Quillmere/QuillmereConfig.cmake \
+  ./usr/share/icons/hicolor/48x48/apps/quillmere.png ./usr/share/man/man1/quillmere.1.gz \
+  ./usr/share/doc/quillmere/copyright ./usr/share/doc/quillmere/changelog.gz
+contains "$dev_deb" ./usr/lib/cmake/Quillmere/QuillmereConfig.cmake \
   ./usr/lib/cmake/Quillmere/QuillmereConfigVersion.cmake \
-  ./usr/lib/pkgconfig/quillmere-rgbtools.pc ./usr/lib/libquillmere_rgbtools.a; do
-  grep -qxF "$file" <<<"$contents" || { echo "$file is not in the package" >&2; exit 1; }
-done
-deb_headers=$(grep '^\./usr/include/quillmere/.*\.h$' <<<"$contents" |
+  ./usr/lib/pkgconfig/quillmere-rgbtools.pc ./usr/lib/libquillmere_rgbtools.a \
+  ./usr/share/doc/quillmere-dev/copyright ./usr/share/doc/quillmere-dev/changelog.gz
+if grep -qE '^\./usr/(include|lib)/' <<<"$(dpkg-deb -c "$deb" | awk '{print $6}')"; then
+  echo "the program's package holds library files" >&2
+  exit 1
+fi
+deb_headers=$(dpkg-deb -c "$dev_deb" | awk '{print $6}' | grep '^\./usr/include/quillmere/.*\.h$' |
   sed 's|^\./usr/include/quillmere|.|' | sort | tr '\n' ' ')
 if [[ "$deb_headers" != "$expected" ]]; then
   echo "headers in the package: $deb_headers" >&2
@@ -108,6 +123,14 @@ names=$(tr ',' '\n' <<<"$depends" | awk '{print $1}')
 for package in libc6 libstdc++6 libgomp1 libfltk1.3 libfltk-images1.3; do
   grep -qxF "$package" <<<"$names" || { echo "Depends lacks $package: $depends" >&2; exit 1; }
 done
+# The development packages of what find_package and pkg-config pull in.
+dev_depends=$(dpkg-deb -f "$dev_deb" Depends)
+for package in libfltk1.3-dev libpng-dev libjpeg-dev libx11-dev; do
+  grep -qF "$package" <<<"$dev_depends" ||
+    { echo "quillmere-dev's Depends lacks $package: $dev_depends" >&2; exit 1; }
+done
+echo "-- lintian"
+lintian --fail-on error "$deb" "$dev_deb"
 
 echo "-- desktop entry"
 desktop-file-validate "$prefix/share/applications/quillmere.desktop"

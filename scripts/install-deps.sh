@@ -11,6 +11,7 @@ packages=(
   clang clang-format libclang-rt-14-dev libomp-dev
   python3 python3-pil python3-numpy python3-opencv imagemagick
   libimage-exiftool-perl desktop-file-utils dpkg-dev file libjpeg-turbo-progs linux-perf
+  python3-gi gir1.2-gtk-3.0 python3-xlib librsvg2-bin lintian
 )
 
 missing=()

@@ -1,5 +1,6 @@
 // Drops a file on the running program through the X drag-and-drop protocol,
-// from a drag source of our own, and checks what the window then shows.
+// from a drag source of our own and from a real GTK 3 one (the toolkit file
+// managers are built on), and checks what the window then shows.
 
 #include <gtest/gtest.h>
 // clang-format off
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "tests/support/encoders.h"
+#include "tests/support/gtk_drag.h"
 
 namespace {
 
@@ -71,5 +73,79 @@ INSTANTIATE_TEST_SUITE_P(AnywhereInTheWindow, DropEndToEnd,
                                            DropPoint{"OverTheStrip", 320, 25},
                                            DropPoint{"StripCorner", 2, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Waits up to five seconds for a window pixel to take this value.
+bool pixel_becomes(const testing_support::RunningProgram& app, int x, int y, long value) {
+  for (int i = 0; i < 250; ++i) {
+    if (app.pixel(x, y) == value) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+// The way a person's drag comes into the 640 x 440 window from a file
+// manager at the screen's bottom right: the points it passes, in window
+// coordinates, letting go at the last.
+struct DragPath {
+  const char* name;
+  std::vector<std::pair<int, int>> points;
+};
+
+std::ostream& operator<<(std::ostream& os, const DragPath& p) { return os << p.name; }
+
+class GtkDropEndToEnd : public ::testing::TestWithParam<DragPath> {};
+
+// GTK's source ends its pointer grab as it lets go, so the pointer enters
+// the window just before the drop arrives: wherever that is, the drop must
+// still reach the viewer.
+TEST_P(GtkDropEndToEnd, TheDropIsTakenOnTheEmptyWindowAndOverAPicture) {
+  testing_support::TempFolder dir;
+  // 200 x 220 fitted to the 440-pixel height covers the window's centre.
+  struct Picture {
+    const char* name;
+    long colour;
+  };
+  const Picture pictures[] = {{"red.png", 0xFF0000}, {"blue.png", 0x0000FF}};
+  for (const Picture& picture : pictures) {
+    std::vector<std::uint8_t> rgb(200 * 220 * 3);
+    for (std::size_t i = 0; i < rgb.size(); i += 3) {
+      rgb[i] = std::uint8_t(picture.colour >> 16);
+      rgb[i + 2] = std::uint8_t(picture.colour);
+    }
+    testing_support::write_file(dir.file(picture.name),
+                                testing_support::encode_png(200, 220, 3, rgb));
+  }
+
+  Display* dpy = XOpenDisplay(nullptr);
+  ASSERT_NE(dpy, nullptr);
+  {
+    testing_support::RunningProgram app(dpy, QUILLMERE_BINARY, "Quillmere");
+    ASSERT_NE(app.window(), 0u);
+    ASSERT_TRUE(pixel_becomes(app, 320, 220, 0x000000));
+    int left = 0, top = 0;
+    Window child;
+    XTranslateCoordinates(dpy, app.window(), DefaultRootWindow(dpy), 0, 0, &left, &top, &child);
+    std::vector<testing_support::RootPoint> path;
+    for (const auto& [x, y] : GetParam().points) path.push_back({left + x, top + y});
+
+    for (const Picture& picture : pictures) {
+      SCOPED_TRACE(picture.name);
+      EXPECT_EQ(testing_support::gtk_drag("file://" + dir.file(picture.name), path), 0);
+      EXPECT_TRUE(pixel_becomes(app, 320, 220, picture.colour));
+    }
+    EXPECT_EQ(app.close_and_wait(), 0);
+  }
+  XCloseDisplay(dpy);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FromAFileManager, GtkDropEndToEnd,
+    ::testing::Values(DragPath{"EnterOverThePictureLetGoOnTheStrip", {{320, 220}, {320, 25}}},
+                      DragPath{"EnterOverTheStripLetGoThere", {{700, 25}, {320, 25}}},
+                      DragPath{"TopLeftCorner", {{-20, 0}, {0, 0}}},
+                      DragPath{"TopRightCorner", {{680, 0}, {639, 0}}},
+                      DragPath{"BottomLeftCorner", {{0, 480}, {0, 439}}},
+                      DragPath{"BottomRightCorner", {{680, 439}, {639, 439}}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
