@@ -1,10 +1,12 @@
 // Opening dropped files: each path in turn is read whole, recognised by its
 // first bytes and decoded; the first picture that decodes is shown.
 
+#include <FL/Fl.H>
 #include <FL/Fl_JPEG_Image.H>
 #include <FL/Fl_PNG_Image.H>
 #include <FL/Fl_RGB_Image.H>
 #include <FL/Fl_Shared_Image.H>
+#include <FL/fl_draw.H>
 
 #include <climits>
 #include <cstdio>
@@ -171,11 +173,17 @@ void WMain::on_drop_files(Fl_ImageViewer* from, const char* text) {
 }
 
 void WMain::open_first_image(const std::vector<std::string>& paths) {
+  // A large picture takes seconds to decode, and the window answers nothing
+  // meanwhile: the busy cursor says so until the picture is shown (a drop
+  // then gets the viewer's crosshair).
+  fl_cursor(FL_CURSOR_WAIT);
+  Fl::flush();
   for (const std::string& plain : paths) {
     imagecore::ImagePtr img = show_file(plain);
     if (!img) continue;
     rgbtools::discard_image(current_image);
     current_image = img.release();
-    return;
+    break;
   }
+  fl_cursor(FL_CURSOR_DEFAULT);
 }
