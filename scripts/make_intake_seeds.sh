@@ -47,6 +47,6 @@ rgba.save(f"{out}/alpha.png")
 EOF
 
 # Pillow writes no interlaced PNGs.
-"$convert" "$work/source.ppm" -interlace PNG "$out/interlaced.png"
-"$convert" "$work/source.ppm" -depth 16 "$out/rgb_16bit.png"
+"$convert" "$work/source.ppm" -interlace PNG -define png:color-type=2 "$out/interlaced.png"
+"$convert" "$work/source.ppm" -depth 16 -define png:bit-depth=16 -define png:color-type=2 "$out/rgb_16bit.png"
 cp tests/data/bmp/*.bmp "$out/"
