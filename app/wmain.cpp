@@ -8,6 +8,8 @@
 #include <FL/fl_draw.H>
 #include <pthread.h>
 
+#include <algorithm>
+#include <cstring>
 #include <new>
 #include <optional>
 #include <utility>
@@ -127,27 +129,48 @@ void WMain::on_drop_files(Fl_ImageViewer* from, const char* text) {
 }
 
 void WMain::open_first_image(const std::vector<std::string>& paths) {
+  // A large picture takes seconds to decode, and the window answers nothing
+  // meanwhile: the busy cursor says so until the picture is shown (a drop
+  // then gets the viewer's crosshair).
+  fl_cursor(FL_CURSOR_WAIT);
+  Fl::flush();
   for (const std::string& plain : paths) {
     imagecore::ImagePtr img = show_file(plain);
     if (!img) continue;
     rgbtools::discard_image(current_image);
     current_image = img.release();
-    return;
+    break;
   }
+  fl_cursor(FL_CURSOR_DEFAULT);
 }
 
 void WMain::on_drawn() {
+  const int X = strip_box->x(), Y = strip_box->y(), W = strip_box->w(), H = strip_box->h();
+  // A redraw clipped to part of the strip (a window or a drag icon moving off
+  // it) leaves the rest of the strip on the surface as last built, and
+  // rebuilding from that would darken and blur it twice. Any change of the
+  // picture redraws the whole viewer, so the backdrop last built still holds.
+  int cx, cy, cw, ch;
+  if (strip_image && strip_image->w() == W && strip_image->h() == H &&
+      fl_clip_box(X, Y, W, H, cx, cy, cw, ch) != 0)
+    return;
+
   // Hidden while its image is replaced, so it never draws a released one.
   strip_box->hide();
   rgbtools::discard_image(strip_image);
 
-  const int X = strip_box->x(), Y = strip_box->y(), W = strip_box->w(), H = strip_box->h();
   const std::size_t bytes = imagecore::image_bytes(W > 0 ? W : 0, H > 0 ? H : 0, 3);
   if (bytes > 0) {
     imagecore::PixelArray pixels = imagecore::new_pixels(bytes);
     // The viewer covers the window and has just drawn all of it, so this is
-    // the fresh picture, never the previous backdrop.
-    fl_read_image(pixels.get(), X, Y, W, H, 0);
+    // the fresh picture, never the previous backdrop. In a window shorter
+    // than the strip, the rows below the window belong to no drawing and
+    // count as the viewer's black.
+    const Fl_Window* win = strip_box->window();
+    int shown = std::clamp(win ? win->h() - Y : H, 0, H);
+    if (shown > 0 && !fl_read_image(pixels.get(), X, Y, W, shown, 0)) shown = 0;
+    const std::size_t row = std::size_t(W) * 3;
+    std::memset(pixels.get() + shown * row, 0, (H - shown) * row);
     strip_image = imagecore::wrap_array(std::move(pixels), W, H, 3);
     frost_backdrop(strip_image);
   }

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  libfltk1.3-dev libjpeg-dev libpng-dev zlib1g-dev libx11-dev
+  libfltk1.3-dev libjpeg-dev libpng-dev zlib1g-dev libx11-dev libxfixes-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb x11-utils xauth fonts-dejavu-core
   clang clang-format libclang-rt-14-dev libomp-dev

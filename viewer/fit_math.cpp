@@ -1,5 +1,7 @@
 #include "viewer/fit_math.h"
 
+#include <algorithm>
+
 namespace viewer_math {
 
 unsigned to_size(float v) {
@@ -31,6 +33,14 @@ Size fitted_size(int iw, int ih, float r) {
 
 int centred_offset(int widget_extent, int image_extent) {
   return (widget_extent - image_extent) / 2;
+}
+
+Visible visible_part(int widget_extent, int image_extent) {
+  const long long offset = centred_offset(widget_extent, image_extent);
+  const long long start = offset > 0 ? offset : 0;
+  const long long end = std::min<long long>(offset + image_extent, widget_extent);
+  if (end <= start) return {0, 0, 0};
+  return {int(start - offset), int(end - start), int(start)};
 }
 
 }  // namespace viewer_math

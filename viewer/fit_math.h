@@ -29,4 +29,12 @@ Size fitted_size(int iw, int ih, float r);
 // Top-left corner at which a dw x dh image is centred in a widget.
 int centred_offset(int widget_extent, int image_extent);
 
+// The stretch of a centred image that the widget shows along one axis: image
+// pixels first .. first + count - 1, drawn from `at` pixels past the widget's
+// edge; count is 0 when none shows.
+struct Visible {
+  int first, count, at;
+};
+Visible visible_part(int widget_extent, int image_extent);
+
 }  // namespace viewer_math

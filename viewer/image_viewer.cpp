@@ -5,6 +5,7 @@
 #include <FL/fl_draw.H>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -198,10 +199,7 @@ void Fl_ImageViewer::draw() {
   const Fl_Color saved = fl_color();
   fl_color(color());
   fl_rectf(x(), y(), w(), h());
-  if (display_copy_ && !rebuilding_) {
-    display_copy_->draw(x() + viewer_math::centred_offset(w(), display_copy_->w()),
-                        y() + viewer_math::centred_offset(h(), display_copy_->h()));
-  }
+  if (display_copy_ && !rebuilding_) draw_display_copy();
   if (progress_visible_) draw_progress_marker();
   Fl_Box::draw();
   fl_color(saved);
@@ -213,6 +211,23 @@ void Fl_ImageViewer::draw() {
     if (alive.deleted()) return;
   }
   drawing_ = false;
+}
+
+void Fl_ImageViewer::draw_display_copy() {
+  // X11 carries coordinates and pixmap sizes in 16 bits, so a display copy
+  // past 32,767 pixels cannot be handed over whole: only the part the widget
+  // shows is drawn, as a view on the display copy's rows.
+  const int dw = display_copy_->w(), dh = display_copy_->h(), d = display_copy_->d();
+  const viewer_math::Visible across = viewer_math::visible_part(w(), dw);
+  const viewer_math::Visible down = viewer_math::visible_part(h(), dh);
+  if (across.count == 0 || down.count == 0) return;
+  const unsigned char* first =
+      imagecore::pixels(display_copy_) + (std::size_t(down.first) * dw + across.first) * d;
+  // A view of one row needs no line size, and one of two rows or more has a
+  // line size that fits an int, as the whole copy's bytes fit 32 bits.
+  const int line = down.count > 1 ? dw * d : 0;
+  Fl_RGB_Image view(first, across.count, down.count, d, line);
+  view.draw(x() + across.at, y() + down.at);
 }
 
 void Fl_ImageViewer::draw_progress_marker() {

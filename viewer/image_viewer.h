@@ -105,6 +105,7 @@ class Fl_ImageViewer : public Fl_Box {
   // Display copy at r times the image size; a fit keeps at least one pixel
   // each way (viewer_math::fitted_size), a zoom does not.
   void rebuild_at(float r, bool fit);
+  void draw_display_copy();
   void draw_progress_marker();
 
   float multiplier_ = 1.0f;

@@ -31,6 +31,31 @@ TEST(FitMath, FitToWidthOverhangsAndCentresAboveTheTop) {
   EXPECT_EQ(viewer_math::centred_offset(5, 2), 1);
 }
 
+// What a widget shows of a centred image along one axis, worked out from
+// the centring offset by hand.
+TEST(FitMath, VisiblePartOfACentredImage) {
+  struct Case {
+    int widget, image, first, count, at;
+  };
+  const Case cases[] = {
+      {640, 586, 0, 586, 27},        // narrower: all of it, centred
+      {440, 480, 20, 440, 0},        // overhangs by 20 each way
+      {640, 132000, 65680, 640, 0},  // far past X11's 16-bit coordinates
+      {640, 2000000000, 999999680, 640, 0},
+      {5, 2, 0, 2, 1},
+      {0, 10, 0, 0, 0},  // a widget of no size shows nothing
+      {10, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.widget << " over " << c.image);
+    const viewer_math::Visible v = viewer_math::visible_part(c.widget, c.image);
+    EXPECT_EQ(v.count, c.count);
+    if (c.count == 0) continue;
+    EXPECT_EQ(v.first, c.first);
+    EXPECT_EQ(v.at, c.at);
+  }
+}
+
 TEST(FitMath, SizesOutsideTheResamplersRange) {
   EXPECT_EQ(viewer_math::to_size(0.4f), 0u);
   EXPECT_EQ(viewer_math::to_size(-3.0f), 0u);

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Writes small pictures of every variant the intake decodes into a folder, as
+# real encoders write them, to seed the intake's fuzzer:
+#   scripts/make_intake_seeds.sh FOLDER
+# JPEGs from cjpeg and ImageMagick (baseline, progressive, restart markers,
+# 4:2:0, 4:2:2 and 4:4:4, grey, CMYK, YCCK, Exif-turned in both byte orders),
+# PNGs from Pillow and ImageMagick (grey, grey with alpha, palette, 16-bit,
+# interlaced, RGBA)
+# and the BMP test corpus.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out=$1
+mkdir -p "$out"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+convert=/usr/bin/convert
+"$convert" -size 19x13 plasma:fractal -depth 8 "$work/source.ppm"
+"$convert" "$work/source.ppm" -colorspace gray "$work/source.pgm"
+
+cjpeg -quality 80 "$work/source.ppm" >"$out/baseline.jpg"
+cjpeg -progressive "$work/source.ppm" >"$out/progressive.jpg"
+cjpeg -restart 1 "$work/source.ppm" >"$out/restart.jpg"
+cjpeg -sample 2x2 "$work/source.ppm" >"$out/sampled_420.jpg"
+cjpeg -sample 2x1 "$work/source.ppm" >"$out/sampled_422.jpg"
+cjpeg -sample 1x1 "$work/source.ppm" >"$out/sampled_444.jpg"
+cjpeg -grayscale "$work/source.pgm" >"$out/grey.jpg"
+"$convert" "$work/source.ppm" -colorspace CMYK "$out/cmyk.jpg"
+# libjpeg's YCCK colour space is number 5 in its list.
+"$convert" "$work/source.ppm" -colorspace CMYK -define jpeg:colorspace=5 "$out/ycck.jpg"
+for order in II MM; do
+  cp "$out/baseline.jpg" "$out/turned_$order.jpg"
+  exiftool -q -q -overwrite_original -ExifByteOrder=$order -Orientation#=6 "$out/turned_$order.jpg"
+done
+
+/usr/bin/python3 - "$work/source.ppm" "$out" <<'EOF'
+import sys
+from PIL import Image
+source, out = Image.open(sys.argv[1]), sys.argv[2]
+source.convert("L").save(f"{out}/grey.png")
+source.convert("LA").save(f"{out}/grey_alpha.png")
+source.convert("P").save(f"{out}/palette.png")
+source.convert("L").point(lambda v: v * 257, "I").save(f"{out}/grey_16bit.png")
+rgba = source.convert("RGBA")
+rgba.putalpha(source.convert("L"))
+rgba.save(f"{out}/alpha.png")
+EOF
+
+# Pillow writes no interlaced PNGs.
+"$convert" "$work/source.ppm" -interlace PNG -define png:color-type=2 "$out/interlaced.png"
+"$convert" "$work/source.ppm" -depth 16 -define png:bit-depth=16 -define png:color-type=2 "$out/rgb_16bit.png"
+cp tests/data/bmp/*.bmp "$out/"
