@@ -1,5 +1,8 @@
+#include <FL/Fl.H>
+
 #include <cstdlib>
 
+#include "app/large_block_new.h"
 #include "app/startup.h"
 #include "app/wmain.h"
 #include "platform/memory.h"
@@ -7,6 +10,13 @@
 namespace {
 // The controller lives until the process ends; it is never destroyed.
 WMain* controller = nullptr;
+
+constexpr double idle_check_seconds = 1.0;
+
+void trim_when_idle(void*) {
+  trim_idle_blocks();
+  Fl::repeat_timeout(idle_check_seconds, trim_when_idle);
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -19,6 +29,7 @@ int main(int argc, char** argv) {
   setup_toolkit();
   controller = new WMain(argc, argv);
   controller->open_first_image(files_named(argc, argv));
+  Fl::add_timeout(idle_check_seconds, trim_when_idle);
   const int status = controller->run();
   std::free(program_folder);
   std::free(program_file_name);
