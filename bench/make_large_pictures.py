@@ -3,7 +3,7 @@
 benchmark drops, and its mirror image, into the folder given as the first
 argument, unless they are there already: the 24-megapixel grainy picture
 (bench/make_bench_data.py) enlarged, with grain of its own so that the file
-is as large as a camera's (about 36 MB at quality 90)."""
+is as large as a camera's (about 32 MB at quality 90)."""
 
 import os
 import sys

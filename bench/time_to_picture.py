@@ -118,6 +118,7 @@ def main():
     args = parser.parse_args()
     client = CLIENTS[args.client]
 
+    Image.MAX_IMAGE_PIXELS = None  # only the size is read, of a picture of our own
     with Image.open(args.picture) as img:
         w, h = img.size
     megabytes = os.path.getsize(args.picture) / 1e6
