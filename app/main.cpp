@@ -1,4 +1,5 @@
 #include <FL/Fl.H>
+#include <unistd.h>
 
 #include <cstdlib>
 
@@ -12,6 +13,19 @@ namespace {
 WMain* controller = nullptr;
 
 constexpr double idle_check_seconds = 1.0;
+constexpr char wait_policy[] = "OMP_WAIT_POLICY";
+
+// The parallel loops' worker threads go to sleep as soon as a loop ends,
+// instead of spinning for the next one (libgomp spins for milliseconds),
+// where they take a core from the event thread and from other programs:
+// drops took about an eighth less processor time. The OpenMP runtime reads
+// the setting when it is loaded, before main, so the program starts itself
+// again once with it set; a setting the user made is kept, and when the
+// restart fails the program runs on as it is.
+void restart_with_sleeping_workers(char** argv) {
+  if (std::getenv(wait_policy) || setenv(wait_policy, "passive", 1) != 0) return;
+  execv("/proc/self/exe", argv);
+}
 
 void trim_when_idle(void*) {
   trim_idle_blocks();
@@ -20,6 +34,7 @@ void trim_when_idle(void*) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  restart_with_sleeping_workers(argv);
   // The toolkit's JPEG reader never frees a small block it allocates for
   // every decode; on the shared heap each would sit above the buffers freed
   // after the drop before it, and resident memory would creep drop by drop.
