@@ -17,6 +17,9 @@
 //   let_go_s   the moment of letting go on CLOCK_MONOTONIC, to line the
 //              drop up with a profile (perf record -k CLOCK_MONOTONIC),
 //   rss_kb     the program's resident memory once it has gone idle.
+// With --pause SECONDS the tool waits that long, the program idle, before
+// the first drop; with --idle SECONDS it waits that long after the last
+// drop and prints {"idle_rss_kb": ...}, the program's resident memory then.
 // The program is the one built beside this tool; it runs until all drops
 // are done. Each file must change the middle row from what the one before
 // left there.
@@ -219,8 +222,19 @@ bool time_one_drop(Display* dpy, const testing_support::RunningProgram& program,
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: time_to_picture FILE...\n");
+  double pause_s = 0, idle_s = -1;
+  int first_file = 1;
+  for (; first_file + 1 < argc; first_file += 2) {
+    const std::string option = argv[first_file];
+    if (option == "--pause")
+      pause_s = std::atof(argv[first_file + 1]);
+    else if (option == "--idle")
+      idle_s = std::atof(argv[first_file + 1]);
+    else
+      break;
+  }
+  if (first_file >= argc) {
+    std::fprintf(stderr, "usage: time_to_picture [--pause SECONDS] [--idle SECONDS] FILE...\n");
     return 2;
   }
   Display* dpy = XOpenDisplay(nullptr);
@@ -237,7 +251,14 @@ int main(int argc, char** argv) {
       ok = false;
     } else {
       wait_until_idle(program.pid(), [] {});
-      for (int i = 1; i < argc && ok; ++i) ok = time_one_drop(dpy, program, i, argv[i]);
+      std::this_thread::sleep_for(std::chrono::duration<double>(pause_s));
+      for (int i = first_file; i < argc && ok; ++i)
+        ok = time_one_drop(dpy, program, i - first_file + 1, argv[i]);
+      if (ok && idle_s >= 0) {
+        std::this_thread::sleep_for(std::chrono::duration<double>(idle_s));
+        std::printf("{\"idle_rss_kb\": %ld}\n", resident_kb(program.pid()));
+        std::fflush(stdout);
+      }
       if (ok) ok = program.close_and_wait() == 0;
     }
   }

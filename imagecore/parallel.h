@@ -43,6 +43,28 @@ void parallel_blocks(std::size_t n, const Body& body) {
   if (failure) std::rethrow_exception(failure);
 }
 
+// Below this many bytes of pixels, a job's parallel loops cost more in
+// waking and waiting for threads than they save. Measured with the frosted
+// strip's rebuild (brightness, lines and blur on W x 50 RGB pixels,
+// bench/parallel_threshold.cpp) on two cores shared with busy processes,
+// two threads took longer than one at every width from 320 to 7680 (1.15 MB),
+// the worker waiting for a core: 68 ms against 1.2 ms at W = 640.
+constexpr std::size_t small_job_bytes = std::size_t(2) << 20;
+
+// Runs job() with every parallel loop it makes on the calling thread alone
+// when the job works on fewer than small_job_bytes bytes, and spread as
+// usual otherwise.
+template <class Job>
+void run_sized(std::size_t bytes, const Job& job) {
+  if (bytes >= small_job_bytes) return job();
+  struct OneThread {
+    const int saved = omp_get_max_threads();
+    OneThread() { omp_set_num_threads(1); }
+    ~OneThread() { omp_set_num_threads(saved); }
+  } one_thread;
+  job();
+}
+
 // Calls body(i) for every item i in 0 .. n-1, split as parallel_blocks does.
 template <class Body>
 void parallel_for(std::size_t n, const Body& body) {

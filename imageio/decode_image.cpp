@@ -1,6 +1,5 @@
 #include "imageio/decode_image.h"
 
-#include <FL/Fl_JPEG_Image.H>
 #include <FL/Fl_PNG_Image.H>
 #include <FL/Fl_RGB_Image.H>
 #include <FL/Fl_Shared_Image.H>
@@ -12,6 +11,7 @@
 
 #include "imageio/exif_orientation.h"
 #include "imageio/jpeg_cmyk.h"
+#include "imageio/jpeg_rgb.h"
 #include "imageio/picture_limits.h"
 #include "imageio/turn_upright.h"
 #include "rgbtools/rgbtools.h"
@@ -39,7 +39,6 @@ imagecore::ImagePtr widen_grey(imagecore::ImagePtr grey) {
   return imagecore::ImagePtr(imagecore::wrap_array(std::move(array), shape->w, shape->h, out_d));
 }
 
-constexpr char jpeg_name[] = "JPGIMG";
 constexpr char png_name[] = "PNGIMAGE";
 
 // The toolkit files a picture it decodes from memory under the given name in
@@ -58,10 +57,10 @@ imagecore::ImagePtr decode_kind(const ImageFile& file) {
   const unsigned char* bytes = file.bytes.get();
   switch (file.kind) {
     case FileKind::jpeg: {
+      // Straight into an array of the program's own, to the byte what the
+      // toolkit's reader gives, without the block that reader leaks per file.
       if (is_cmyk_jpeg(bytes, file.length)) return decode_cmyk_jpeg(bytes, file.length);
-      imagecore::ImagePtr img(new Fl_JPEG_Image(jpeg_name, bytes));
-      forget_shared(jpeg_name);
-      return img;
+      return decode_rgb_jpeg(bytes, file.length);
     }
     case FileKind::png: {
       imagecore::ImagePtr img(new Fl_PNG_Image(png_name, bytes, static_cast<int>(file.length)));

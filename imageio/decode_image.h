@@ -6,9 +6,9 @@
 
 namespace imageio {
 
-// The picture in a file as read_image_file reads it (a JPEG's bytes
-// followed by their tail): RGB or RGBA, grey pictures widened to those, a
-// JPEG's (CMYK ones included) turned upright as its Exif orientation says.
+// The picture in a file as read_image_file reads it: RGB or RGBA, grey
+// pictures widened to those, a JPEG's (CMYK ones included) turned upright as
+// its Exif orientation says.
 // Null when the header declares more than max_picture_pixels or the decoder
 // refuses the bytes. The caller owns the image. Throws std::bad_alloc when
 // there is no memory for the picture.

@@ -2,14 +2,10 @@
 
 #include <FL/Fl_RGB_Image.H>
 
-// clang-format off
-#include <cstdio>  // jpeglib.h needs FILE declared first
-#include <jpeglib.h>
-// clang-format on
-
-#include <csetjmp>
 #include <utility>
 #include <vector>
+
+#include "imageio/jpeg_decompressor.h"
 
 namespace imageio {
 
@@ -19,57 +15,11 @@ constexpr unsigned full_sample = 255;
 constexpr int cmyk_channels = 4;
 constexpr int rgb_channels = 3;
 
-// libjpeg's errors end a decode by a jump back into Decompressor::step.
-struct ErrorJump {
-  jpeg_error_mgr manager;  // first, so that libjpeg's pointer to it is one to the whole
-  std::jmp_buf jump;
-};
-
-[[noreturn]] void jump_out(j_common_ptr info) {
-  std::longjmp(reinterpret_cast<ErrorJump*>(info->err)->jump, 1);
+// Whether the header was read and holds four-channel samples.
+bool four_channel(Decompressor& d) {
+  return d.ready() &&
+         (d.info().jpeg_color_space == JCS_CMYK || d.info().jpeg_color_space == JCS_YCCK);
 }
-
-void stay_quiet(j_common_ptr) {}
-
-// One libjpeg decompression of a buffer.
-class Decompressor {
- public:
-  Decompressor(const unsigned char* data, std::size_t size) {
-    info_.err = jpeg_std_error(&errors_.manager);
-    errors_.manager.error_exit = jump_out;
-    errors_.manager.output_message = stay_quiet;
-    ready_ = step([&] {
-      jpeg_create_decompress(&info_);
-      jpeg_mem_src(&info_, data, size);
-      jpeg_read_header(&info_, TRUE);
-    });
-  }
-  ~Decompressor() { jpeg_destroy_decompress(&info_); }
-  Decompressor(const Decompressor&) = delete;
-  Decompressor& operator=(const Decompressor&) = delete;
-
-  // Whether the header was read and holds four-channel samples.
-  bool four_channel() const {
-    return ready_ && (info_.jpeg_color_space == JCS_CMYK || info_.jpeg_color_space == JCS_YCCK);
-  }
-
-  // Runs libjpeg calls; false when libjpeg reported an error. Only libjpeg
-  // and the lambda, which hold nothing to destroy, lie between the jump and
-  // its target, so the jump skips no destructor.
-  template <class Calls>
-  bool step(Calls&& calls) {
-    if (setjmp(errors_.jump)) return false;
-    calls();
-    return true;
-  }
-
-  jpeg_decompress_struct& info() { return info_; }
-
- private:
-  jpeg_decompress_struct info_{};  // zeroed, so that destroying it is safe before it is created
-  ErrorJump errors_{};
-  bool ready_ = false;
-};
 
 // a * b / 255, rounded to nearest (255 is odd, so there are no halves).
 unsigned scaled(unsigned a, unsigned b) { return (a * b + full_sample / 2) / full_sample; }
@@ -77,12 +27,13 @@ unsigned scaled(unsigned a, unsigned b) { return (a * b + full_sample / 2) / ful
 }  // namespace
 
 bool is_cmyk_jpeg(const unsigned char* jpeg, std::size_t size) {
-  return Decompressor(jpeg, size).four_channel();
+  Decompressor d(jpeg, size);
+  return four_channel(d);
 }
 
 imagecore::ImagePtr decode_cmyk_jpeg(const unsigned char* jpeg, std::size_t size) {
   Decompressor d(jpeg, size);
-  if (!d.four_channel()) return nullptr;
+  if (!four_channel(d)) return nullptr;
   jpeg_decompress_struct& info = d.info();
   info.out_color_space = JCS_CMYK;  // libjpeg turns YCCK into CMYK, not into RGB
   if (!d.step([&] { jpeg_start_decompress(&info); }) || info.output_components != cmyk_channels)

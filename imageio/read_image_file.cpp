@@ -11,13 +11,6 @@ namespace imageio {
 
 namespace {
 
-// The toolkit's in-memory JPEG reader is not told the buffer's length: it
-// refills 4 KiB at a time and skips marker segments by their declared length
-// (up to 64 KiB). A tail of end-of-image markers after the file bytes ends
-// every decode, however broken the file, before a read can leave the buffer.
-constexpr std::size_t jpeg_tail = 128 * 1024;
-constexpr unsigned char end_of_image[] = {0xFF, 0xD9};
-
 struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
@@ -38,14 +31,9 @@ std::optional<ImageFile> read_image_file(const platform::wide_string& path) {
   if (!kind || size > max_picture_file_bytes || fseeko(file.get(), 0, SEEK_SET) != 0)
     return std::nullopt;
 
-  const std::size_t tail = *kind == FileKind::jpeg ? jpeg_tail : 0;
-  imagecore::PixelArray buffer = imagecore::new_pixels(size + tail);
+  imagecore::PixelArray buffer = imagecore::new_pixels(size);
   // A file that shrank since it was measured is not read.
   if (std::fread(buffer.get(), 1, size, file.get()) != size) return std::nullopt;
-  for (std::size_t i = 0; i < tail; i += sizeof end_of_image) {
-    buffer[size + i] = end_of_image[0];
-    buffer[size + i + 1] = end_of_image[1];
-  }
   return ImageFile{*kind, std::move(buffer), std::size_t(size)};
 }
 

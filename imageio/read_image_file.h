@@ -12,10 +12,8 @@ namespace imageio {
 
 struct ImageFile {
   FileKind kind;
-  // The whole file; a JPEG's is followed by a tail of end-of-image markers
-  // that ends the toolkit's decoder, which is not told the length.
-  imagecore::PixelArray bytes;
-  std::size_t length;  // the file's size, at most max_picture_file_bytes
+  imagecore::PixelArray bytes;  // the whole file
+  std::size_t length;           // the file's size, at most max_picture_file_bytes
 };
 
 // Reads the file at `path` whole; nullopt when it cannot be read, is not

@@ -63,4 +63,27 @@ TEST(ParallelBlocks, AnExceptionInAWorkerIsThrownOnTheCaller) {
                std::runtime_error);
 }
 
+// A job below the size where threads pay runs its loops on the calling
+// thread alone, one larger is spread; the thread count is put back after
+// either, and after a throw.
+TEST(RunSized, SmallJobsStayOnTheCallingThread) {
+  ThreadCount threads(3);
+  const auto blocks_of = [](std::size_t bytes) {
+    std::vector<std::size_t> firsts;
+    imagecore::run_sized(bytes, [&] {
+      imagecore::parallel_blocks(10, [&](std::size_t first, std::size_t) {
+#pragma omp critical(run_sized_test)
+        firsts.push_back(first);
+      });
+    });
+    return firsts.size();
+  };
+  EXPECT_EQ(blocks_of(imagecore::small_job_bytes - 1), 1u);
+  EXPECT_EQ(blocks_of(imagecore::small_job_bytes), 3u);
+  EXPECT_EQ(omp_get_max_threads(), 3);
+  EXPECT_THROW(imagecore::run_sized(0, [] { throw std::runtime_error("job"); }),
+               std::runtime_error);
+  EXPECT_EQ(omp_get_max_threads(), 3);
+}
+
 }  // namespace

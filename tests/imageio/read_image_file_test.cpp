@@ -69,11 +69,6 @@ TEST(ReadImageFile, SniffsAndReadsWholeFiles) {
     const Bytes written = contents(dir.file(c.name));
     ASSERT_EQ(file->length, written.size()) << c.name;
     EXPECT_EQ(Bytes(file->bytes.get(), file->bytes.get() + file->length), written) << c.name;
-    if (file->kind == FileKind::jpeg) {
-      // The tail that ends the toolkit's decoder, which is not told the length.
-      EXPECT_EQ(file->bytes[file->length], 0xFF) << c.name;
-      EXPECT_EQ(file->bytes[file->length + 1], 0xD9) << c.name;
-    }
   }
 }
 

@@ -1,0 +1,25 @@
+#pragma once
+// The program's own operator new (large_block_new.cpp) maps blocks of
+// large_block_bytes and more in whole huge pages of their own, and keeps
+// freed ones to hand out again: a picture's arrays then reuse memory the
+// program has already touched instead of fresh pages the kernel must zero.
+// While the program works, it keeps at most what its large blocks in use
+// have ever added up to at once, less those in use now, and at most
+// max_kept_blocks blocks; once no large block has been asked for during
+// idle_seconds, it keeps warm_bytes.
+
+#include <cstddef>
+
+constexpr std::size_t large_block_bytes = std::size_t(4) << 20;
+constexpr int max_kept_blocks = 16;
+constexpr double idle_seconds = 3.0;
+// What one drop of a 24-megapixel picture takes: the file's bytes, the
+// decoded picture and the viewer's copy of it.
+constexpr std::size_t warm_bytes = std::size_t(160) << 20;
+
+// Gives the kept blocks beyond warm_bytes back to the system when the
+// program has been idle for idle_seconds; for a timer of the event loop.
+void trim_idle_blocks();
+
+// Bytes of the freed large blocks kept for reuse.
+std::size_t kept_block_bytes();

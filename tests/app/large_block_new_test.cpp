@@ -1,0 +1,107 @@
+// The program's operator new, linked into this test program in place of
+// the standard one: freed large blocks come back, from any thread, within
+// the bound; sizes no system can give throw. Each test counts on a fresh
+// process, as CTest runs them.
+
+#include "app/large_block_new.h"
+
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "imagecore/parallel.h"
+#include "tests/support/guards.h"
+
+namespace {
+
+constexpr std::size_t MiB = std::size_t(1) << 20;
+
+using Block = std::unique_ptr<unsigned char[]>;
+
+Block filled(std::size_t bytes, unsigned char value) {
+  Block block(new unsigned char[bytes]);
+  for (std::size_t i = 0; i < bytes; i += 4096) block[i] = value;
+  block[bytes - 1] = value;
+  return block;
+}
+
+// A drop's worth of blocks (a file, a picture, its copy) freed and asked
+// for again gives the same blocks back, a smaller request the smallest
+// that fits, and small blocks are left to the heap.
+TEST(LargeBlockNew, FreedLargeBlocksAreHandedOutAgain) {
+  const std::size_t sizes[] = {9 * MiB, 72 * MiB, 72 * MiB};
+  std::set<unsigned char*> first;
+  {
+    std::vector<Block> drop;
+    for (std::size_t s : sizes) drop.push_back(filled(s, 1));
+    for (const Block& b : drop) first.insert(b.get());
+  }
+  EXPECT_GE(kept_block_bytes(), 153 * MiB);
+  std::vector<Block> again;
+  for (std::size_t s : sizes) again.push_back(filled(s, 2));
+  for (const Block& b : again) EXPECT_EQ(first.count(b.get()), 1u);
+  EXPECT_EQ(kept_block_bytes(), 0u);
+  again.pop_back();
+  const Block smaller = filled(large_block_bytes, 3);
+  EXPECT_EQ(first.count(smaller.get()), 1u);
+  const Block small = filled(large_block_bytes - 1, 4);
+  EXPECT_EQ(first.count(small.get()), 0u);
+}
+
+// Kept blocks never take the program's large blocks above the most it had
+// in use at once, nor above the count bound.
+TEST(LargeBlockNew, KeepsNoMoreThanWasInUseAtOnce) {
+  std::vector<Block> blocks;
+  for (int i = 0; i < 4; ++i) blocks.push_back(filled(large_block_bytes, 1));
+  blocks.clear();
+  const std::size_t four = kept_block_bytes();
+  { const Block larger = filled(8 * large_block_bytes, 1); }
+  EXPECT_EQ(kept_block_bytes(), four);
+  for (int i = 0; i < max_kept_blocks + 4; ++i) blocks.push_back(filled(large_block_bytes, 1));
+  blocks.clear();
+  EXPECT_EQ(kept_block_bytes(), four / 4 * max_kept_blocks);
+}
+
+// The parallel loops' workers allocate and free large blocks too.
+TEST(LargeBlockNew, WorkerThreadsShareThePool) {
+  const testing_support::ThreadCount threads(4);
+  std::vector<int> wrong(64, 0);
+  imagecore::parallel_for(wrong.size(), [&](std::size_t i) {
+    const auto value = static_cast<unsigned char>(i);
+    const Block block = filled(large_block_bytes + i * 4096, value);
+    for (std::size_t at = 0; at < large_block_bytes; at += 4096) wrong[i] += block[at] != value;
+  });
+  EXPECT_EQ(wrong, std::vector<int>(64, 0));
+}
+
+TEST(LargeBlockNew, SizesNoSystemCanGiveThrow) {
+  for (const std::size_t bytes : {SIZE_MAX, SIZE_MAX - 1, SIZE_MAX / 2, std::size_t(1) << 50}) {
+    // Called by name: new-expressions whose blocks go unused may be left out.
+    EXPECT_THROW(::operator delete[](::operator new[](bytes)), std::bad_alloc) << bytes;
+    EXPECT_EQ(::operator new[](bytes, std::nothrow), nullptr) << bytes;
+  }
+}
+
+// Once idle, the program keeps no more than its warm size.
+TEST(LargeBlockNew, AnIdleProgramKeepsTheWarmSize) {
+  {
+    std::vector<Block> blocks;
+    for (int i = 0; i < 4; ++i) blocks.push_back(Block(new unsigned char[warm_bytes / 2]));
+  }
+  EXPECT_GT(kept_block_bytes(), warm_bytes);
+  trim_idle_blocks();
+  EXPECT_GT(kept_block_bytes(), warm_bytes);
+  std::this_thread::sleep_for(std::chrono::duration<double>(idle_seconds));
+  trim_idle_blocks();
+  EXPECT_LE(kept_block_bytes(), warm_bytes);
+  EXPECT_GT(kept_block_bytes(), 0u);
+}
+
+}  // namespace
