@@ -36,5 +36,5 @@ echo "== every benchmark case, once =="
 echo "== sanitizer build =="
 run_suite build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMERE_SANITIZE=ON -DQUILLMERE_SIMD_CLONES=OFF
 
-echo "== fuzzing the BMP decoder =="
-scripts/fuzz_bmp.sh 30
+echo "== fuzzing the BMP decoder and the JPEG header readers =="
+scripts/fuzz.sh 30

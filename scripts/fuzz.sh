@@ -5,8 +5,8 @@
 # tests/data/bmp_regressions, which the test suite decodes on every run.
 # Then does the same for the JPEG intake's Exif orientation reader, seeded
 # with a JPEG tagged in each byte order; what crashes it is left in build/fuzz.
-#   scripts/fuzz_bmp.sh [seconds]      (default: 10 million executions each;
-#                                       seconds are shared between the two)
+#   scripts/fuzz.sh [seconds]      (default: 10 million executions each;
+#                                   seconds are shared between the two)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
