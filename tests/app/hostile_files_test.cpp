@@ -109,11 +109,12 @@ TEST_F(HostileFiles, EnormousDeclaredPicturesAreRefusedAndThePreviousOneStays) {
   const Fl_RGB_Image* before = m.current_image;
   ASSERT_NE(before, nullptr);
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     write_file(dir.file(c.name), c.bytes);
     drop(dir.file(c.name));
-    EXPECT_EQ(m.current_image, before) << c.name;
-    ASSERT_NE(m.viewer->image_copy(), nullptr) << c.name;
-    EXPECT_EQ(m.viewer->image_copy()->w(), 40) << c.name;
+    EXPECT_EQ(m.current_image, before);
+    const auto* shown = m.viewer->image_copy();
+    EXPECT_EQ(shown ? shown->w() : 0, 40);
   }
 }
 
@@ -170,10 +171,11 @@ TEST(DeclaredPixels, ReadFromTheHeaderAsTheDecoderFindsIt) {
   for (const auto& c : cases)
     EXPECT_EQ(declared_pixels(c.kind, c.bytes.data(), c.bytes.size()), c.pixels) << c.name;
   EXPECT_EQ(declared_pixels(file_kind_png, nullptr, 100), std::nullopt);
-  // A 100-megapixel photo is within the limit, and both its copies stay
-  // under two gigabytes.
-  EXPECT_LE(std::uint64_t(12240) * 8160, max_picture_pixels);
-  EXPECT_LE(max_picture_bytes * 2, std::uint64_t(2) << 30);
 }
+
+// A 100-megapixel photo is within the limit, and both its copies stay under
+// two gigabytes.
+static_assert(std::uint64_t(12240) * 8160 <= max_picture_pixels);
+static_assert(max_picture_bytes * 2 <= std::uint64_t(2) << 30);
 
 }  // namespace

@@ -28,6 +28,7 @@ Fl_RGB_Image* make_noise(int w, int h, int d, std::uint32_t seed) {
 }
 
 std::vector<std::uint8_t> bytes_of(const Fl_RGB_Image* image) {
+  if (!image) return {};
   const std::uint8_t* p = imagecore::pixels(image);
   return std::vector<std::uint8_t>(p, p + std::size_t(image->w()) * image->h() * image->d());
 }

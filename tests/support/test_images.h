@@ -20,7 +20,8 @@ Fl_RGB_Image* make_uniform(int w, int h, int d, std::initializer_list<int> chann
 // A new image filled from a fixed pseudo-random sequence.
 Fl_RGB_Image* make_noise(int w, int h, int d, std::uint32_t seed);
 
-// The pixel bytes of an image.
+// The pixel bytes of an image; none for no image, so that a missing result
+// fails the comparison it stands in.
 std::vector<std::uint8_t> bytes_of(const Fl_RGB_Image* image);
 
 // Channel c of pixel (x, y).
