@@ -236,7 +236,7 @@ Bytes reference(const Case& c, const Bytes& src, float factor, const Bytes& map,
 void check(const Case& c, float factor, int count) {
   ImagePtr img(make_noise(c.w, c.h, c.d, c.w * 7 + c.h + c.d));
   const Bytes src = bytes_of(img.get());
-  const Bytes map = bytes_of(ImagePtr(make_noise(c.w, c.h, 1, 99)).get());
+  const Bytes map = bytes_of(make_noise(c.w, c.h, 1, 99).get());
   const Bytes expected = reference(c, src, factor, map, count);
   switch (c.op) {
     case Op::alpha_map: {

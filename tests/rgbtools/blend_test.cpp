@@ -141,7 +141,7 @@ TEST(Composite, OpacitiesOutsideTheRangeStayDefined) {
     for (bool subtract : {false, true})
       for (int S : {3, 4}) {
         ImagePtr overlay(make_noise(6, 4, S, 3));
-        Bytes target = bytes_of(ImagePtr(make_noise(5, 5, 3, 4)).get());
+        Bytes target = bytes_of(make_noise(5, 5, 3, 4).get());
         Bytes expected = target;
         reference_composite(expected.data(), 5, 5, 3, bytes_of(overlay.get()).data(), 6, 4, S, -1,
                             1, opacity, subtract);

@@ -295,7 +295,7 @@ TEST(ApplyKernel, ProductsAreFormedInDoublePrecision) {
 }
 
 TEST(ApplyKernel, InPlaceDoesNotUncache) {
-  const Bytes bytes = bytes_of(ImagePtr(make_noise(9, 7, 3, 3)).get());
+  const Bytes bytes = bytes_of(make_noise(9, 7, 3, 3).get());
   auto* counting = new CountingImage(9, 7, 3, bytes);
   ImagePtr img(counting);
   const KernelPtr k = preset("sharpenmore");
@@ -539,7 +539,7 @@ TEST(EnhanceDetail, AMarginPastHalfTheImageCountsAsNone) {
 }
 
 TEST(EnhanceDetail, InPlaceUncachesAndRejectsWhatItCannotChange) {
-  const Bytes bytes = bytes_of(ImagePtr(make_noise(12, 10, 3, 7)).get());
+  const Bytes bytes = bytes_of(make_noise(12, 10, 3, 7).get());
   auto* counting = new CountingImage(12, 10, 3, bytes);
   ImagePtr img(counting);
   EXPECT_EQ(rgbtools::enhance_detail_inplace(img.get(), 16, 0), 1);
