@@ -3,8 +3,9 @@
 # and UndefinedBehaviorSanitizer, linked to the real rgbtools library, and
 # runs it. Seeds are the test corpus; anything that crashes is written to
 # tests/data/bmp_regressions, which the test suite decodes on every run.
-# Then does the same for the JPEG intake's Exif orientation reader, seeded
-# with a JPEG tagged in each byte order; what crashes it is left in build/fuzz.
+# Beside it does the same for the JPEG intake's header readers (the Exif
+# orientation and the declared size), seeded with a JPEG tagged in each byte
+# order; what crashes them is left in build/fuzz.
 #   scripts/fuzz.sh [seconds]      (default: 10 million executions each;
 #                                   the two run side by side for the seconds)
 set -euo pipefail
