@@ -1,7 +1,8 @@
 #!/usr/bin/python3
-"""Writes the 24-megapixel test pictures the decoding benchmarks and the
-time-to-picture benchmark read into the folder given as the first argument,
-unless they are there already."""
+"""Writes the test pictures the decoding benchmarks and the time-to-picture
+benchmark read into the folder given as the first argument, unless they are
+there already: 6000 x 4000 (24 megapixels), or the size given as a second
+argument WIDTHxHEIGHT, as the test command's single run of every case uses."""
 
 import os
 import subprocess
@@ -18,6 +19,7 @@ GRAIN_SIGMA = 7
 
 def main():
     out = sys.argv[1]
+    width, height = map(int, (sys.argv[2] if len(sys.argv) > 2 else "6000x4000").split("x"))
     os.makedirs(out, exist_ok=True)
 
     def path(name):
@@ -25,7 +27,7 @@ def main():
 
     source = path("source.png")
     if not os.path.exists(source):
-        subprocess.run(["convert", "-seed", "1", "-size", "6000x4000", "plasma:fractal",
+        subprocess.run(["convert", "-seed", "1", "-size", f"{width}x{height}", "plasma:fractal",
                         "-blur", "0x1", source], check=True)
     image = None
 
@@ -39,7 +41,7 @@ def main():
         picture().save(path("photo.jpg"), "JPEG", quality=90)
     if not os.path.exists(path("grainy.jpg")) or not os.path.exists(path("grainy_mirrored.jpg")):
         rng = numpy.random.default_rng(1)
-        grain = rng.normal(0, GRAIN_SIGMA, size=(4000, 6000, 1)).round().astype(numpy.int16)
+        grain = rng.normal(0, GRAIN_SIGMA, size=(height, width, 1)).round().astype(numpy.int16)
         grainy = Image.fromarray(
             numpy.clip(numpy.asarray(picture(), dtype=numpy.int16) + grain, 0, 255).astype(
                 numpy.uint8))

@@ -1,5 +1,5 @@
 // libFuzzer target for the JPEG header readers of imageio (built and run
-// beside the BMP decoder's by scripts/fuzz_bmp.sh): the Exif orientation
+// beside the BMP decoder's by scripts/fuzz.sh): the Exif orientation
 // reader must give an orientation of 1 to 8, and the declared-size reader a
 // size or nothing, for any input, without reading outside it.
 

@@ -1,4 +1,4 @@
-// libFuzzer target for the BMP decoder (built by scripts/fuzz_bmp.sh).
+// libFuzzer target for the BMP decoder (built by scripts/fuzz.sh).
 //
 // Every input is decoded, whatever size its header declares: the decoder
 // refuses pictures past the toolkit's limit on picture bytes before it

@@ -108,11 +108,12 @@ TEST_F(HostileFiles, EnormousDeclaredPicturesAreRefusedAndThePreviousOneStays) {
   const Fl_RGB_Image* before = m.current_image;
   ASSERT_NE(before, nullptr);
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     write_file(dir.file(c.name), c.bytes);
     drop(dir.file(c.name));
-    EXPECT_EQ(m.current_image, before) << c.name;
-    ASSERT_NE(m.viewer->image_copy(), nullptr) << c.name;
-    EXPECT_EQ(m.viewer->image_copy()->w(), 40) << c.name;
+    EXPECT_EQ(m.current_image, before);
+    const auto* shown = m.viewer->image_copy();
+    EXPECT_EQ(shown ? shown->w() : 0, 40);
   }
 }
 

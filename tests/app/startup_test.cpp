@@ -37,8 +37,6 @@ TEST(RecordProgramPath, SplitsAtTheLastBackslashOnly) {
   };
   for (const auto& c : cases) {
     record_program_path(c.path);
-    ASSERT_NE(program_folder, nullptr);
-    ASSERT_NE(program_file_name, nullptr);
     EXPECT_STREQ(program_folder, c.folder) << c.path;
     EXPECT_STREQ(program_file_name, c.file) << c.path;
     forget_program_path();

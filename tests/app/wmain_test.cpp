@@ -11,8 +11,10 @@
 
 #include "app/startup.h"
 #include "tests/app/controller.h"
+#include "tests/support/encoders.h"
 #include "tests/support/guards.h"
 #include "tests/support/gui.h"
+#include "tests/support/test_images.h"
 
 namespace {
 
@@ -25,32 +27,23 @@ struct Controller {
   WMain main;
 };
 
-TEST(WMain, BuildsTheWidgetTree) {
+// At start the window shows no picture: the black viewer fills all of it
+// below the strip.
+TEST(WMain, StartsAsAnEmptyBlackViewerFillingTheWindow) {
   Controller c;
   WMain& m = c.main;
-  ASSERT_NE(m.window, nullptr);
+  testing_support::show_and_wait(m.window);
   EXPECT_STREQ(m.window->label(), "Quillmere");
-  EXPECT_EQ(m.window->w(), 640);
-  EXPECT_EQ(m.window->h(), 440);
-  EXPECT_EQ(m.window->color(), 0x33333300u);
-  EXPECT_EQ(m.window->labelcolor(), 0xAAAAAA00u);
-  EXPECT_EQ(m.window->labelfont(), FL_FREE_FONT);
-  EXPECT_EQ(m.window->labelsize(), 11);
-  EXPECT_TRUE(m.window->shown());
-  ASSERT_EQ(m.window->children(), 3);
-  EXPECT_EQ(m.window->child(0), m.viewer);
-  EXPECT_EQ(m.window->child(1), m.top_group);
-  EXPECT_EQ(m.window->child(2), m.lower_group);
-  EXPECT_EQ(m.window->resizable(), m.lower_group);
-  EXPECT_EQ(m.viewer->notifier(), &m);
-  ASSERT_EQ(m.top_group->children(), 1);
-  EXPECT_EQ(m.top_group->child(0), m.strip_box);
-  EXPECT_EQ(m.strip_box->box(), FL_NO_BOX);
-  EXPECT_EQ(m.strip_box->label(), nullptr);
-  EXPECT_EQ(m.lower_group->children(), 0);
-  EXPECT_FALSE(m.lower_group->visible());
-  EXPECT_EQ(m.strip_image, nullptr);
+  Fl::flush();
+  m.window->make_current();
+  const auto shown = testing_support::read_back(0, 0, 640, 440);
+  ASSERT_FALSE(shown.empty());
+  int lit = 0;
+  for (int y = 50; y < 440; ++y)
+    for (int x = 0; x < 640; ++x) lit += shown.at(x, y) != 0;
+  EXPECT_EQ(lit, 0);
   EXPECT_EQ(m.current_image, nullptr);
+  EXPECT_EQ(m.viewer->image_copy(), nullptr);
 }
 
 TEST(WMain, ResizingKeepsTheStripFiftyHigh) {
@@ -74,14 +67,38 @@ TEST(WMain, ReadsTheUserFoldersAndToleratesMissingOnes) {
   EXPECT_TRUE(c.main.local_appdata_dir.empty());
 }
 
-TEST(WMain, ReportsFromTheViewerChangeNothing) {
+// Moving, clicking and typing over the viewer, as the toolkit delivers them,
+// leave the picture shown as it is.
+TEST(WMain, PointerAndKeysOverThePictureChangeNothing) {
+  testing_support::TempFolder dir;
+  testing_support::write_file(
+      dir.file("grey.png"),
+      testing_support::encode_png(4, 2, 3, std::vector<std::uint8_t>(24, 90)));
   Controller c;
   WMain& m = c.main;
-  m.on_move(m.viewer, 3, 4, 1);
-  m.on_click(m.viewer, 3, 4, 1);
-  m.on_key(m.viewer, 'a', 0, 0, 0);
-  EXPECT_EQ(m.current_image, nullptr);
-  EXPECT_EQ(m.viewer->image_copy(), nullptr);
+  testing_support::show_and_wait(m.window);
+  m.on_drop_files(m.viewer, dir.file("grey.png").c_str());
+  const Fl_RGB_Image* picture = m.current_image;
+  const Fl_RGB_Image* copy = m.viewer->image_copy();
+  ASSERT_NE(picture, nullptr);
+  ASSERT_NE(copy, nullptr);
+  const auto copy_bytes = testing_support::bytes_of(copy);
+
+  Fl::e_x = 320;
+  Fl::e_y = 220;
+  m.viewer->handle(FL_MOVE);
+  Fl::e_keysym = FL_Button + 1;
+  m.viewer->handle(FL_PUSH);
+  m.viewer->handle(FL_RELEASE);
+  Fl::e_keysym = 'a';
+  Fl::e_state = FL_CTRL;
+  m.viewer->handle(FL_KEYBOARD);
+  Fl::e_state = 0;
+  Fl::wait(0.01);
+
+  EXPECT_EQ(m.current_image, picture);
+  EXPECT_EQ(m.viewer->image_copy(), copy);
+  EXPECT_EQ(testing_support::bytes_of(m.viewer->image_copy()), copy_bytes);
 }
 
 }  // namespace

@@ -228,16 +228,18 @@ TEST(WrittenJpeg, OrdinaryFilesKeepTheToolkitsPixels) {
   pillow_tagged(1, "L")(files[1]);
   run_tool(std::string(magick_quadrants) + "-quality 80 '" + files[2] + "'");
   for (const std::string& path : files) {
+    SCOPED_TRACE(path);
     m.on_drop_files(m.viewer, path.c_str());
-    ASSERT_NE(m.current_image, nullptr) << path;
     Fl_JPEG_Image reference(path.c_str());
-    ASSERT_EQ(reference.d() == 1 ? 3 : reference.d(), m.current_image->d()) << path;
+    const int depth = reference.d() == 1 ? 3 : reference.d();
+    EXPECT_EQ(m.current_image ? m.current_image->d() : 0, depth);
+    if (!m.current_image || m.current_image->d() != depth) continue;
     const std::pair<int, int> points[] = {{0, 0}, {17, 9}, {40, 5}, {63, 31}, {20, 30}};
     for (const auto& [x, y] : points)
       for (int ch = 0; ch < 3; ++ch)
         EXPECT_EQ(testing_support::at(m.current_image, x, y, ch),
                   testing_support::at(&reference, x, y, reference.d() == 1 ? 0 : ch))
-            << path << " (" << x << ", " << y << ")";
+            << "(" << x << ", " << y << ")";
   }
   EXPECT_NE(dynamic_cast<Fl_JPEG_Image*>(m.current_image), nullptr);
   close_controller(m);

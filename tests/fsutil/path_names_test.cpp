@@ -49,8 +49,10 @@ TEST(SplitPath, EdgeCases) {
   };
   for (const SplitCase& c : cases) {
     const char16_t* answer = c.split(c.path.c_str());
-    ASSERT_NE(answer, nullptr) << c;
-    EXPECT_EQ(wide_string(answer), c.answer) << c;
+    EXPECT_NE(answer, nullptr) << c;
+    if (answer) {
+      EXPECT_EQ(wide_string(answer), c.answer) << c;
+    }
   }
   EXPECT_EQ(file_name_of(nullptr), nullptr);
   EXPECT_EQ(extension_of(nullptr), nullptr);

@@ -64,7 +64,7 @@ TEST(ShapeOfAnySize, AllowsEmptySidesButNothingElseShapeOfRefuses) {
 
 // The sanitizer build turns a double free or a leak into a failure here.
 TEST(ReleaseImage, FreesBothKindsOnceAndNullsThePointer) {
-  Fl_RGB_Image* made = testing_support::make_noise(4, 3, 3, 1);
+  Fl_RGB_Image* made = testing_support::make_noise(4, 3, 3, 1).release();
   ASSERT_EQ(made->alloc_array, 0);
   Fl_RGB_Image* owning = imagecore::owning_copy(made);
   ASSERT_EQ(owning->alloc_array, 1);

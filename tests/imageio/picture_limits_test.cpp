@@ -54,4 +54,9 @@ TEST(DeclaredPixels, ReadFromTheHeaderAsTheDecoderFindsIt) {
   EXPECT_EQ(imageio::declared_pixels(FileKind::png, nullptr, 100), std::nullopt);
 }
 
+// A 100-megapixel photo is within the limit, and both its copies stay under
+// two gigabytes.
+static_assert(std::uint64_t(12240) * 8160 <= imageio::max_picture_pixels);
+static_assert(imageio::max_picture_bytes * 2 <= std::uint64_t(2) << 30);
+
 }  // namespace

@@ -44,7 +44,7 @@ std::uint8_t scaled(int v, float factor) {
 struct Map {
   unsigned char* bytes = nullptr;
   ~Map() { delete[] bytes; }
-  Bytes first(std::size_t n) const { return Bytes(bytes, bytes + n); }
+  Bytes first(std::size_t n) const { return bytes ? Bytes(bytes, bytes + n) : Bytes(); }
 };
 
 unsigned char* const untouched = reinterpret_cast<unsigned char*>(0x1);
@@ -67,10 +67,10 @@ TEST(AlphaMap, HandWorkedPixels) {
   const std::pair<float, int> factors[] = {{1.0f, 21}, {0.5f, 10}, {2.0f, 21}, {-1.0f, 0},
                                            {-0.0f, 0}, {inf, 21},  {-inf, 0},  {nan_factor, 21}};
   for (const auto& f : factors) {
+    SCOPED_TRACE(::testing::Message() << "factor " << f.first);
     Map map;
     EXPECT_EQ(rgbtools::make_alpha_map(map.bytes, rgb.get(), f.first), 1u);
-    ASSERT_NE(map.bytes, nullptr);
-    EXPECT_EQ(map.bytes[0], f.second) << "factor " << f.first;
+    EXPECT_EQ(map.first(1), Bytes{std::uint8_t(f.second)});
   }
   ImagePtr rgba(make_image(2, 1, 4, {1, 2, 3, 200, 250, 250, 250, 7}));
   Map map;
@@ -236,7 +236,7 @@ Bytes reference(const Case& c, const Bytes& src, float factor, const Bytes& map,
 void check(const Case& c, float factor, int count) {
   ImagePtr img(make_noise(c.w, c.h, c.d, c.w * 7 + c.h + c.d));
   const Bytes src = bytes_of(img.get());
-  const Bytes map = bytes_of(ImagePtr(make_noise(c.w, c.h, 1, 99)).get());
+  const Bytes map = bytes_of(make_noise(c.w, c.h, 1, 99).get());
   const Bytes expected = reference(c, src, factor, map, count);
   switch (c.op) {
     case Op::alpha_map: {

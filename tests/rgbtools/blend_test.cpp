@@ -141,7 +141,7 @@ TEST(Composite, OpacitiesOutsideTheRangeStayDefined) {
     for (bool subtract : {false, true})
       for (int S : {3, 4}) {
         ImagePtr overlay(make_noise(6, 4, S, 3));
-        Bytes target = bytes_of(ImagePtr(make_noise(5, 5, 3, 4)).get());
+        Bytes target = bytes_of(make_noise(5, 5, 3, 4).get());
         Bytes expected = target;
         reference_composite(expected.data(), 5, 5, 3, bytes_of(overlay.get()).data(), 6, 4, S, -1,
                             1, opacity, subtract);
@@ -308,13 +308,12 @@ TEST(Merge, AgainstReference) {
     for (const Setup& s : setups) {
       const testing_support::ThreadCount count(threads);
       ImagePtr a(make_noise(s.w1, s.h1, s.d1, 21)), b(make_noise(s.w2, s.h2, s.d2, 22));
+      SCOPED_TRACE(::testing::Message() << s.W << "x" << s.H << " t" << threads);
       ImagePtr merged(rgbtools::merge_images(a.get(), b.get(), &s.p));
-      ASSERT_TRUE(merged);
-      ASSERT_EQ(merged->w(), s.W);
-      ASSERT_EQ(merged->h(), s.H);
-      ASSERT_EQ(merged->d(), 4);
-      EXPECT_EQ(bytes_of(merged.get()), reference_merge(a.get(), b.get(), s.W, s.H, s.p))
-          << s.W << "x" << s.H << " t" << threads;
+      EXPECT_EQ(merged ? merged->w() : 0, s.W);
+      EXPECT_EQ(merged ? merged->h() : 0, s.H);
+      EXPECT_EQ(merged ? merged->d() : 0, 4);
+      EXPECT_EQ(bytes_of(merged.get()), reference_merge(a.get(), b.get(), s.W, s.H, s.p));
     }
 }
 

@@ -22,6 +22,14 @@ struct BmpBuilder {
     bytes.insert(bytes.end(), n, 0);
     return *this;
   }
+  BmpBuilder& put(std::size_t at, unsigned v) {
+    bytes.at(at) = std::uint8_t(v);
+    return *this;
+  }
+  BmpBuilder& cut(std::size_t size) {
+    bytes.resize(size);
+    return *this;
+  }
 
   // File header and a 40-byte info header.
   static BmpBuilder info(std::int32_t w, std::int32_t h, unsigned bpp,

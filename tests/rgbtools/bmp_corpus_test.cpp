@@ -1,6 +1,7 @@
 // Files written by ImageMagick and Pillow, against each tool's own decode of
 // them (tests/data/bmp, made by scripts/make_bmp_corpus.py); and the inputs
-// that ever made the decoder misbehave, which must decode or fail cleanly.
+// that ever made the decoder misbehave: the hand-made ones with their known
+// outcome, all of them decoding or failing cleanly.
 
 #include <dirent.h>
 #include <gtest/gtest.h>
@@ -74,11 +75,52 @@ std::vector<std::string> regression_files() {
   return names;
 }
 
+// What the hand-made inputs decode to, worked out from their bytes. Inputs
+// recorded by the fuzzer have no entry: they must decode or fail cleanly.
+struct Known {
+  const char* file;
+  int w, h;                 // 0 x 0: refused
+  std::uint8_t every_byte;  // the decoded pictures are RGB of one colour
+};
+const Known known[] = {
+    // 4 x 2^31 pixels: more bytes than 32 bits count.
+    {"height_int_min.bmp", 0, 0, 0},
+    // A colour table of 2^32 - 1 entries in a 70-byte file.
+    {"huge_colour_count.bmp", 0, 0, 0},
+    // 2^30 x 2 pixels of 32 bits: more bytes than 32 bits count.
+    {"mask_with_wrapping_size.bmp", 0, 0, 0},
+    // A header size of -5 reads as a core header of a 2 x 2, 24-bit picture
+    // whose rows start at byte 26, all 0x22.
+    {"negative_header_size.bmp", 2, 2, 0x22},
+    // 2 x 2 in RLE8 whose stream would start 2^31 - 1 bytes in: it holds
+    // no codes, and the picture stays black.
+    {"pixel_offset_past_end.bmp", 2, 2, 0},
+    // 3 x 1 at 4 bits over an all-black table; the absolute run of 255
+    // nibbles ends with the stream and the rest stays black.
+    {"rle4_absolute_past_end.bmp", 3, 1, 0},
+    // 200 x 200 at 8 bits: the first delta of 255 right and 255 down covers
+    // the whole picture in colour-table entry 0, black.
+    {"rle8_delta_storm.bmp", 200, 200, 0},
+};
+
+TEST(HandMadeRegressions, DecodeToTheirKnownOutcome) {
+  for (const Known& k : known) {
+    SCOPED_TRACE(k.file);
+    const Bytes file = read_file(regressions_dir() + "/" + k.file);
+    EXPECT_FALSE(file.empty());
+    imagecore::ImagePtr img(rgbtools::load_bmp(file.data(), unsigned(file.size())));
+    EXPECT_EQ(img ? img->w() : 0, k.w);
+    EXPECT_EQ(img ? img->h() : 0, k.h);
+    EXPECT_EQ(testing_support::bytes_of(img.get()),
+              Bytes(std::size_t(k.w) * k.h * 3, k.every_byte));
+  }
+}
+
 class DecoderRegressions : public ::testing::TestWithParam<std::string> {};
 
-// An input that once made the decoder misbehave either fails (null) or gives
-// a whole RGB or RGBA picture, the same bytes every time: nothing it holds
-// comes from memory the decoder did not write.
+// Any input that once made the decoder misbehave either fails (null) or
+// gives a whole RGB or RGBA picture, the same bytes every time: nothing it
+// holds comes from memory the decoder did not write.
 TEST_P(DecoderRegressions, DecodesOrFailsCleanly) {
   const Bytes file = read_file(regressions_dir() + "/" + GetParam());
   ASSERT_FALSE(file.empty());

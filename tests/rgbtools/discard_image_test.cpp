@@ -14,7 +14,7 @@ TEST(DiscardImage, NullIsLeftAlone) {
 
 // The sanitizer build turns a double free or a leak into a failure here.
 TEST(DiscardImage, FreesBothKindsOfImageOnce) {
-  Fl_RGB_Image* made = testing_support::make_noise(4, 3, 3, 1);
+  Fl_RGB_Image* made = testing_support::make_noise(4, 3, 3, 1).release();
   ASSERT_EQ(made->alloc_array, 0);
   Fl_RGB_Image* owning = static_cast<Fl_RGB_Image*>(made->copy(4, 3));
   ASSERT_EQ(owning->alloc_array, 1);

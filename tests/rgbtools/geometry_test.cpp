@@ -51,7 +51,7 @@ std::ostream& operator<<(std::ostream& os, const Picture& p) {
 }
 
 // A one-byte-per-pixel-number image: pixel n holds n + 1 in each channel.
-Fl_RGB_Image* numbered(int w, int h, int d) {
+ImagePtr numbered(int w, int h, int d) {
   Bytes bytes;
   for (int n = 0; n < w * h; ++n) bytes.insert(bytes.end(), d, std::uint8_t(n + 1));
   return make_image(w, h, d, bytes);
@@ -186,7 +186,7 @@ TEST(Flip, InPlaceUncachesOnlyWhenItChangesSomething) {
     EXPECT_EQ(op(empty), 0);
     EXPECT_EQ(empty->uncached, 0);
     EXPECT_EQ(op(nullptr), 0);
-    auto* img = new CountingImage(3, 2, 4, bytes_of(ImagePtr(numbered(3, 2, 4)).get()));
+    auto* img = new CountingImage(3, 2, 4, bytes_of(numbered(3, 2, 4).get()));
     ImagePtr owner(img);
     EXPECT_EQ(op(img), 1);
     EXPECT_EQ(img->uncached, 1);

@@ -155,10 +155,9 @@ TEST_P(GradientAgainstReference, SameBytes) {
   for (const auto& k : colours) {
     SCOPED_TRACE(::testing::Message() << std::hex << k[0] << " to " << k[1]);
     ImagePtr img(make(c.dir, c.w, c.h, k[0], k[1], c.dither));
-    ASSERT_TRUE(img);
-    EXPECT_EQ(img->w(), int(c.w));
-    EXPECT_EQ(img->h(), int(c.h));
-    ASSERT_EQ(img->d(), depth_of(k[0], k[1]));
+    EXPECT_EQ(img ? img->w() : 0, int(c.w));
+    EXPECT_EQ(img ? img->h() : 0, int(c.h));
+    EXPECT_EQ(img ? img->d() : 0, depth_of(k[0], k[1]));
     EXPECT_EQ(bytes_of(img.get()), reference(c.dir, c.w, c.h, k[0], k[1], nullptr));
   }
 }

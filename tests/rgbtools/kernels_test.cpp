@@ -122,14 +122,15 @@ TEST(CreateKernel, PresetsByExactName) {
                               {"sharpen", 3, 3, 1.0f, {0, -1, 0, -1, 5, -1, 0, -1, 0}},
                               {"sharpenmore", 3, 3, 1.0f, {-1, -1, -1, -1, 9, -1, -1, -1, -1}}};
   for (const Expected& e : presets) {
+    SCOPED_TRACE(e.name);
     const KernelPtr k = preset(e.name);
-    ASSERT_TRUE(k) << e.name;
-    EXPECT_EQ(k->width, e.width) << e.name;
-    EXPECT_EQ(k->height, e.height) << e.name;
-    EXPECT_EQ(k->factor, e.factor) << e.name;
-    EXPECT_EQ(k->bias, 0.0f) << e.name;
-    ASSERT_EQ(k->count, e.weights.size()) << e.name;
-    EXPECT_EQ(std::vector<float>(k->values, k->values + k->count), e.weights) << e.name;
+    EXPECT_TRUE(k);
+    if (!k) continue;
+    EXPECT_EQ(k->width, e.width);
+    EXPECT_EQ(k->height, e.height);
+    EXPECT_EQ(k->factor, e.factor);
+    EXPECT_EQ(k->bias, 0.0f);
+    EXPECT_EQ(std::vector<float>(k->values, k->values + k->count), e.weights);
   }
   // Each preset has weights of its own.
   EXPECT_NE(preset("blur")->values, preset("blur")->values);
@@ -206,7 +207,6 @@ TEST(ApplyKernel, BlurDarkensAFlatImageByFourPerCent) {
   for (const auto& v : values) {
     ImagePtr img(make_uniform(6, 5, 3, {v[0], v[0], v[0]}));
     ImagePtr out(rgbtools::apply_kernel(img.get(), blur.get()));
-    ASSERT_TRUE(out);
     EXPECT_EQ(bytes_of(out.get()), Bytes(6 * 5 * 3, std::uint8_t(v[1]))) << v[0];
   }
 }
@@ -295,7 +295,7 @@ TEST(ApplyKernel, ProductsAreFormedInDoublePrecision) {
 }
 
 TEST(ApplyKernel, InPlaceDoesNotUncache) {
-  const Bytes bytes = bytes_of(ImagePtr(make_noise(9, 7, 3, 3)).get());
+  const Bytes bytes = bytes_of(make_noise(9, 7, 3, 3).get());
   auto* counting = new CountingImage(9, 7, 3, bytes);
   ImagePtr img(counting);
   const KernelPtr k = preset("sharpenmore");
@@ -606,7 +606,7 @@ TEST(EnhanceDetail, AMarginPastHalfTheImageCountsAsNone) {
 }
 
 TEST(EnhanceDetail, InPlaceUncachesAndRejectsWhatItCannotChange) {
-  const Bytes bytes = bytes_of(ImagePtr(make_noise(12, 10, 3, 7)).get());
+  const Bytes bytes = bytes_of(make_noise(12, 10, 3, 7).get());
   auto* counting = new CountingImage(12, 10, 3, bytes);
   ImagePtr img(counting);
   EXPECT_EQ(rgbtools::enhance_detail_inplace(img.get(), 16, 0), 1);

@@ -102,7 +102,6 @@ TEST(LoadBmp, SixteenBitMasksInsideLongHeaders) {
     b.u32(c.red_mask).u32(0x07E0).u32(0x001F).zeros(c.header_size - 52);
     b.raw({0xFF, 0xFF, 0, 0});
     ImagePtr img(decode(b));
-    ASSERT_TRUE(img) << c.header_size;
     EXPECT_EQ(bytes_of(img.get()), c.pixel) << c.header_size << " " << c.red_mask;
   }
 }
@@ -186,7 +185,6 @@ TEST(LoadBmp, ThirtyTwoBitAllZeroFourthBytesAreOpaque) {
     auto b = BmpBuilder::info(3, 1, 32, c.compression, 54);
     b.bytes.insert(b.bytes.end(), c.stored.begin(), c.stored.end());
     ImagePtr img(decode(b));
-    ASSERT_TRUE(img);
     EXPECT_EQ(bytes_of(img.get()), c.decoded) << int(c.stored.back()) << " " << c.compression;
   }
 }
@@ -275,7 +273,6 @@ TEST(LoadBmp, Rle8Codes) {
   };
   for (const auto& c : cases) {
     ImagePtr img(rle8(c.stream));
-    ASSERT_TRUE(img) << c.name;
     EXPECT_EQ(bytes_of(img.get()), concat({c.top, c.bottom})) << c.name;
   }
 }
@@ -309,98 +306,33 @@ TEST(LoadBmp, Rle4RunsStartWithTheirOwnHighNibble) {
 }
 
 TEST(LoadBmp, RefusesWhatItCannotDecode) {
-  const auto good = [] {
-    auto b = BmpBuilder::info(2, 2, 24);
-    b.zeros(16);
-    return b;
-  };
-  ImagePtr ok(decode(good()));
+  const BmpBuilder good = BmpBuilder::info(2, 2, 24).zeros(16);
+  ImagePtr ok(decode(good));
   ASSERT_TRUE(ok);
 
   EXPECT_EQ(rgbtools::load_bmp(nullptr, 100), nullptr);
-  Bytes bm32(32, 0);
-  bm32[0] = 'B';
-  bm32[1] = 'M';
-  EXPECT_EQ(rgbtools::load_bmp(bm32.data(), 32), nullptr);
-
   struct {
     const char* name;
     BmpBuilder file;
   } cases[] = {
-      {"no magic",
-       [&] {
-         auto b = good();
-         b.bytes[1] = 'N';
-         return b;
-       }()},
-      {"zero width",
-       [] {
-         auto b = BmpBuilder::info(0, 2, 24);
-         b.zeros(16);
-         return b;
-       }()},
-      {"zero height",
-       [] {
-         auto b = BmpBuilder::info(2, 0, 24);
-         b.zeros(16);
-         return b;
-       }()},
-      {"zero depth",
-       [] {
-         auto b = BmpBuilder::info(2, 2, 0);
-         b.zeros(16);
-         return b;
-       }()},
-      {"unsupported depth",
-       [] {
-         auto b = BmpBuilder::info(2, 2, 2);
-         b.zeros(64);
-         return b;
-       }()},
-      {"negative width",
-       [] {
-         auto b = BmpBuilder::info(-2, 2, 24);
-         b.zeros(16);
-         return b;
-       }()},
-      {"byte count past 32 bits",
-       [] {
-         auto b = BmpBuilder::info(65536, 32768, 32, 1);
-         b.zeros(16);
-         return b;
-       }()},
-      {"header cut short",
-       [] {
-         auto b = BmpBuilder::info(2, 2, 24);
-         b.bytes.resize(45);
-         return b;
-       }()},
-      {"colour table cut short",
-       [] {
-         auto b = BmpBuilder::info(2, 2, 8);
-         b.ramp_table(100);
-         return b;
-       }()},
-      {"rows cut short",
-       [] {
-         auto b = BmpBuilder::info(2, 2, 24);
-         b.zeros(15);
-         return b;
-       }()},
-      {"rows beyond the end",
-       [] {
-         auto b = BmpBuilder::info(2, 2, 24, 0, 5000);
-         b.zeros(16);
-         return b;
-       }()},
-      {"mask cut short",
-       [] {
-         auto b = masked_icon(1088);
-         b.bytes.resize(54 + 1024 + 63);
-         return b;
-       }()},
+      {"no magic", BmpBuilder(good).put(1, 'N')},
+      {"magic and zeros", BmpBuilder().raw({'B', 'M'}).zeros(30)},
+      {"zero width", BmpBuilder::info(0, 2, 24).zeros(16)},
+      {"zero height", BmpBuilder::info(2, 0, 24).zeros(16)},
+      {"zero depth", BmpBuilder::info(2, 2, 0).zeros(16)},
+      {"unsupported depth", BmpBuilder::info(2, 2, 2).zeros(64)},
+      {"negative width", BmpBuilder::info(-2, 2, 24).zeros(16)},
+      {"byte count past 32 bits", BmpBuilder::info(65536, 32768, 32, 1).zeros(16)},
+      {"header cut short", BmpBuilder::info(2, 2, 24).cut(45)},
+      {"colour table cut short", BmpBuilder::info(2, 2, 8).ramp_table(100)},
+      {"rows cut short", BmpBuilder::info(2, 2, 24).zeros(15)},
+      {"rows beyond the end", BmpBuilder::info(2, 2, 24, 0, 5000).zeros(16)},
+      {"mask cut short", masked_icon(1088).cut(54 + 1024 + 63)},
   };
-  for (const auto& c : cases) EXPECT_EQ(decode(c.file), nullptr) << c.name;
+  for (const auto& c : cases) {
+    const ImagePtr img(decode(c.file));
+    EXPECT_FALSE(img) << c.name;
+  }
 }
 
 TEST(LoadBmp, ThirtyThreeBytesAreEnoughToBeLookedAt) {

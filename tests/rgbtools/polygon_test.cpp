@@ -151,7 +151,7 @@ TEST(FillPolygon, TheSquare) {
   ImagePtr untouched(make_uniform(20, 20, 3, {1, 2, 3}));
   const Filled nothing = fill(untouched.get(), square, 2, red);
   EXPECT_EQ(nothing.trace, "");
-  EXPECT_EQ(nothing.pixels, bytes_of(ImagePtr(make_uniform(20, 20, 3, {1, 2, 3})).get()));
+  EXPECT_EQ(nothing.pixels, bytes_of(make_uniform(20, 20, 3, {1, 2, 3}).get()));
 }
 
 TEST(FillPolygon, SpansAreClippedToTheRow) {

@@ -60,15 +60,10 @@ TEST(Rescale, ConstantImageStaysConstantUnderEveryFilter) {
   const unsigned sizes[][2] = {{5, 3}, {40, 21}, {1, 1}, {13, 30}, {100, 2}};
   for (unsigned f = 0; f < filter_number::count; ++f)
     for (const auto& s : sizes) {
+      SCOPED_TRACE(::testing::Message() << "filter " << f << ", " << s[0] << "x" << s[1]);
       ImagePtr out(rgbtools::rescale(src.get(), s[0], s[1], f));
-      ASSERT_TRUE(out);
-      const auto bytes = bytes_of(out.get());
-      for (std::size_t i = 0; i < bytes.size(); i += 4) {
-        ASSERT_EQ(bytes[i], 200) << f;
-        ASSERT_EQ(bytes[i + 1], 0) << f;
-        ASSERT_EQ(bytes[i + 2], 255) << f;
-        ASSERT_EQ(bytes[i + 3], 17) << f;
-      }
+      const ImagePtr expected(make_uniform(int(s[0]), int(s[1]), 4, {200, 0, 255, 17}));
+      EXPECT_EQ(bytes_of(out.get()), bytes_of(expected.get()));
     }
 }
 
@@ -113,9 +108,8 @@ TEST(Blur, GoesThroughTheReducedSize) {
     const auto expected =
         testing_support::reference_scale(BSplineFilter(), small, c.sw, c.sh, 4, c.w, c.h);
     ImagePtr out(rgbtools::blur(src.get(), c.factor));
-    ASSERT_TRUE(out);
-    EXPECT_EQ(out->w(), c.w);
-    EXPECT_EQ(out->h(), c.h);
+    EXPECT_EQ(out ? out->w() : 0, c.w);
+    EXPECT_EQ(out ? out->h() : 0, c.h);
     EXPECT_EQ(bytes_of(out.get()), expected) << c.w << "x" << c.h;
   }
 }

@@ -245,9 +245,8 @@ TEST(SnapshotWidget, PixelsUnderTheWidgetWhileItsWindowIsDrawn) {
   EXPECT_EQ(under_box->w(), 200);
   EXPECT_EQ(under_box->h(), 50);
   EXPECT_EQ(under_box->d(), 3);
-  EXPECT_EQ(
-      bytes_of(under_box),
-      bytes_of(ImagePtr(testing_support::make_uniform(200, 50, 3, {0x00, 0xC8, 0x00})).get()));
+  EXPECT_EQ(bytes_of(under_box),
+            bytes_of(testing_support::make_uniform(200, 50, 3, {0x00, 0xC8, 0x00}).get()));
   EXPECT_EQ(probe->taken[1], nullptr);
 
   // A null widget means the first window, read from its own origin.

@@ -5,19 +5,19 @@
 
 namespace testing_support {
 
-Fl_RGB_Image* make_image(int w, int h, int d, const std::vector<std::uint8_t>& bytes) {
+imagecore::ImagePtr make_image(int w, int h, int d, const std::vector<std::uint8_t>& bytes) {
   imagecore::PixelArray array(new unsigned char[bytes.size()]);
   std::copy(bytes.begin(), bytes.end(), array.get());
-  return imagecore::wrap_array(std::move(array), w, h, d);
+  return imagecore::ImagePtr(imagecore::wrap_array(std::move(array), w, h, d));
 }
 
-Fl_RGB_Image* make_uniform(int w, int h, int d, std::initializer_list<int> channels) {
+imagecore::ImagePtr make_uniform(int w, int h, int d, std::initializer_list<int> channels) {
   std::vector<std::uint8_t> bytes(std::size_t(w) * h * d);
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = std::uint8_t(channels.begin()[i % d]);
   return make_image(w, h, d, bytes);
 }
 
-Fl_RGB_Image* make_noise(int w, int h, int d, std::uint32_t seed) {
+imagecore::ImagePtr make_noise(int w, int h, int d, std::uint32_t seed) {
   std::vector<std::uint8_t> bytes(std::size_t(w) * h * d);
   std::uint32_t s = seed * 2654435761u + 1;
   for (auto& b : bytes) {
@@ -28,6 +28,7 @@ Fl_RGB_Image* make_noise(int w, int h, int d, std::uint32_t seed) {
 }
 
 std::vector<std::uint8_t> bytes_of(const Fl_RGB_Image* image) {
+  if (!image) return {};
   const std::uint8_t* p = imagecore::pixels(image);
   return std::vector<std::uint8_t>(p, p + std::size_t(image->w()) * image->h() * image->d());
 }

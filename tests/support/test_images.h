@@ -12,15 +12,16 @@
 namespace testing_support {
 
 // A new image (not owning its array, like the toolkit's own) holding `bytes`.
-Fl_RGB_Image* make_image(int w, int h, int d, const std::vector<std::uint8_t>& bytes);
+imagecore::ImagePtr make_image(int w, int h, int d, const std::vector<std::uint8_t>& bytes);
 
 // A new w x h x d image with every pixel set to the given channel values.
-Fl_RGB_Image* make_uniform(int w, int h, int d, std::initializer_list<int> channels);
+imagecore::ImagePtr make_uniform(int w, int h, int d, std::initializer_list<int> channels);
 
 // A new image filled from a fixed pseudo-random sequence.
-Fl_RGB_Image* make_noise(int w, int h, int d, std::uint32_t seed);
+imagecore::ImagePtr make_noise(int w, int h, int d, std::uint32_t seed);
 
-// The pixel bytes of an image.
+// The pixel bytes of an image; none for no image, so that a missing result
+// fails the comparison it stands in.
 std::vector<std::uint8_t> bytes_of(const Fl_RGB_Image* image);
 
 // Channel c of pixel (x, y).

@@ -102,7 +102,7 @@ void expect_grey_of_display(const PngFile& png, const Fl_RGB_Image* display) {
 
 // A picture whose left half is (200, 10, 10) and right half (10, 200, 200),
 // alpha 77 at depth 4.
-Fl_RGB_Image* two_halves(int w, int h, int d) {
+imagecore::ImagePtr two_halves(int w, int h, int d) {
   std::vector<std::uint8_t> bytes;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {

@@ -3,10 +3,11 @@
 # and UndefinedBehaviorSanitizer, linked to the real rgbtools library, and
 # runs it. Seeds are the test corpus; anything that crashes is written to
 # tests/data/bmp_regressions, which the test suite decodes on every run.
-# Then does the same for the JPEG intake's Exif orientation reader, seeded
-# with a JPEG tagged in each byte order; what crashes it is left in build/fuzz.
-#   scripts/fuzz_bmp.sh [seconds]      (default: 10 million executions each;
-#                                       seconds are shared between the two)
+# Beside it does the same for the JPEG intake's header readers (the Exif
+# orientation and the declared size), seeded with a JPEG tagged in each byte
+# order; what crashes them is left in build/fuzz.
+#   scripts/fuzz.sh [seconds]      (default: 10 million executions each;
+#                                   the two run side by side for the seconds)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -22,13 +23,19 @@ cp "$out/exif_corpus/little.jpg" "$out/exif_corpus/big.jpg"
 exiftool -q -q -overwrite_original -ExifByteOrder=II -Orientation#=6 "$out/exif_corpus/little.jpg"
 exiftool -q -q -overwrite_original -ExifByteOrder=MM -Orientation#=8 "$out/exif_corpus/big.jpg"
 
+# The two run side by side, each on a core of its own; the Exif fuzzer's
+# report follows the BMP fuzzer's.
 limit=(-runs=10000000)
-exif_limit=(-runs=10000000)
 if (($# > 0)); then
-  limit=(-max_total_time="$(($1 - $1 / 2))")
-  exif_limit=(-max_total_time="$(($1 / 2 > 0 ? $1 / 2 : 1))")
+  limit=(-max_total_time="$1")
 fi
+"$out/fuzz/exif_orientation_fuzzer" "${limit[@]}" -max_len=4096 \
+  -artifact_prefix="$out/" -print_final_stats=1 "$out/exif_corpus" >"$out/exif.log" 2>&1 &
+exif=$!
+bmp_status=0
 OMP_NUM_THREADS=1 "$out/fuzz/load_bmp_fuzzer" "${limit[@]}" -max_len=4096 -rss_limit_mb=4096 \
-  -artifact_prefix=tests/data/bmp_regressions/ -print_final_stats=1 "$out/corpus"
-"$out/fuzz/exif_orientation_fuzzer" "${exif_limit[@]}" -max_len=4096 \
-  -artifact_prefix="$out/" -print_final_stats=1 "$out/exif_corpus"
+  -artifact_prefix=tests/data/bmp_regressions/ -print_final_stats=1 "$out/corpus" || bmp_status=$?
+exif_status=0
+wait "$exif" || exif_status=$?
+cat "$out/exif.log"
+((bmp_status == 0 && exif_status == 0))
