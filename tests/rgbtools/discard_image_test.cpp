@@ -27,7 +27,7 @@ TEST(DiscardImage, FreesBothKindsOfImageOnce) {
 // The sanitizer build's leak check fails here if the handle leaves an array
 // behind, as `delete` would for the first image.
 TEST(ImageHandle, FreesBothKindsOfImageWithTheirArrays) {
-  rgbtools::ImageHandle made(testing_support::make_noise(4, 3, 3, 1));
+  rgbtools::ImageHandle made(testing_support::make_noise(4, 3, 3, 1).release());
   ASSERT_EQ(made->alloc_array, 0);
   rgbtools::ImageHandle owning(static_cast<Fl_RGB_Image*>(made->copy(4, 3)));
   ASSERT_EQ(owning->alloc_array, 1);
