@@ -53,7 +53,7 @@ void forget_shared(const char* name) {
   }
 }
 
-imagecore::ImagePtr decode_kind(const ImageFile& file) {
+imagecore::ImagePtr decode_kind(const ImageFile& file, std::uint64_t max_pixels) {
   const unsigned char* bytes = file.bytes.get();
   switch (file.kind) {
     case FileKind::jpeg: {
@@ -68,20 +68,23 @@ imagecore::ImagePtr decode_kind(const ImageFile& file) {
       return img;
     }
     case FileKind::bmp:
-      return imagecore::ImagePtr(rgbtools::load_bmp(bytes, static_cast<unsigned>(file.length)));
+      return imagecore::ImagePtr(
+          rgbtools::load_bmp(bytes, static_cast<unsigned>(file.length), max_pixels));
   }
   return nullptr;
 }
 
 }  // namespace
 
-imagecore::ImagePtr decode_image(const ImageFile& file) {
-  if (!file.bytes) return nullptr;
+imagecore::ImagePtr decode_image(const ImageFile& file, std::uint64_t max_pixels) {
+  if (!file.bytes || max_pixels > max_picture_pixels) return nullptr;
   const std::optional<std::uint64_t> declared =
       declared_pixels(file.kind, file.bytes.get(), file.length);
-  if (declared && *declared > max_picture_pixels) return nullptr;
-  Fl_RGB_Image::max_size(max_picture_bytes);
-  imagecore::ImagePtr img = decode_kind(file);
+  if (declared && *declared > max_pixels) return nullptr;
+  // The toolkit's decoders and ours are held to the RGBA bytes of the limit,
+  // for the files whose header could not be read.
+  Fl_RGB_Image::max_size(max_pixels * 4);
+  imagecore::ImagePtr img = decode_kind(file, max_pixels);
   // An empty image is how the toolkit's decoders report bad data.
   if (!imagecore::shape_of(img.get())) return nullptr;
   img = widen_grey(std::move(img));

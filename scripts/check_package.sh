@@ -24,7 +24,7 @@ test -n "$version"
 
 headers=$(cd "$prefix/include/quillmere" && find . -type f | sort | tr '\n' ' ')
 expected="./fsutil/folders.h ./fsutil/path_names.h ./fsutil/text_split.h \
-./platform/wide_string.h ./resize/filter_numbers.h ./resize/resize_engine.h \
+./imagecore/image.h ./platform/wide_string.h ./resize/filter_numbers.h ./resize/resize_engine.h \
 ./rgbtools/rgbtools.h ./viewer/image_viewer.h "
 if [[ "$headers" != "$expected" ]]; then
   echo "installed headers: $headers" >&2
