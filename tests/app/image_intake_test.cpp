@@ -126,8 +126,11 @@ TEST_F(Intake, TableOfDrops) {
 }
 
 TEST_F(Intake, DecoderFollowsTheBytesNotTheName) {
+  // A JPEG's pixels, as the toolkit's JPEG reader gives them from the file.
   drop(dir.file("jpeg named.png"));
-  EXPECT_NE(dynamic_cast<Fl_JPEG_Image*>(m.current_image), nullptr);
+  const Fl_JPEG_Image jpeg(dir.file("jpeg named.png").c_str());
+  ASSERT_NE(m.current_image, nullptr);
+  EXPECT_EQ(testing_support::bytes_of(m.current_image), testing_support::bytes_of(&jpeg));
   drop(dir.file("red.png"));
   EXPECT_NE(dynamic_cast<Fl_PNG_Image*>(m.current_image), nullptr);
 }

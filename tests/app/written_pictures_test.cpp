@@ -218,8 +218,8 @@ TEST_P(WrittenPicture, IsShownAsItsAuthorSawIt) {
 INSTANTIATE_TEST_SUITE_P(RealEncoders, WrittenPicture, ::testing::ValuesIn(cases()),
                          [](const auto& info) { return info.param.name; });
 
-// JPEGs of three channels or one, tagged upright or not tagged at all, still
-// go through the toolkit's reader alone: the same pixels as before.
+// JPEGs of three channels or one, tagged upright or not tagged at all, are
+// only decoded: the same pixels as the toolkit's JPEG reader gives.
 TEST(WrittenJpeg, OrdinaryFilesKeepTheToolkitsPixels) {
   testing_support::TempFolder dir;
   WMain m{0, nullptr};
@@ -241,7 +241,6 @@ TEST(WrittenJpeg, OrdinaryFilesKeepTheToolkitsPixels) {
                   testing_support::at(&reference, x, y, reference.d() == 1 ? 0 : ch))
             << "(" << x << ", " << y << ")";
   }
-  EXPECT_NE(dynamic_cast<Fl_JPEG_Image*>(m.current_image), nullptr);
   close_controller(m);
 }
 
