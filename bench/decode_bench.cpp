@@ -5,7 +5,6 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Double_Window.H>
-#include <FL/Fl_JPEG_Image.H>
 #include <FL/Fl_RGB_Image.H>
 #include <benchmark/benchmark.h>
 
@@ -17,6 +16,7 @@
 
 #include "app/wmain.h"
 #include "imagecore/image.h"
+#include "imageio/jpeg_rgb.h"
 #include "rgbtools/rgbtools.h"
 
 namespace {
@@ -45,14 +45,13 @@ void load_bmp(benchmark::State& state, const char* name) {
 }
 
 void jpeg_decode(benchmark::State& state) {
-  auto bytes = read_all(data_file("photo.jpg"));
+  const auto bytes = read_all(data_file("photo.jpg"));
   if (bytes.empty()) {
     state.SkipWithError("no benchmark data");
     return;
   }
-  for (int i = 0; i < 64 * 1024; ++i) bytes.insert(bytes.end(), {0xFF, 0xD9});
   for (auto _ : state) {
-    const imagecore::ImagePtr img(new Fl_JPEG_Image("JPGIMG", bytes.data()));
+    const imagecore::ImagePtr img = imageio::decode_rgb_jpeg(bytes.data(), bytes.size());
     benchmark::DoNotOptimize(img.get());
   }
 }
