@@ -197,36 +197,39 @@ TEST_P(LowWindow, ShowsTheStripTheRulesGive) {
   Display* dpy = XOpenDisplay(nullptr);
   ASSERT_NE(dpy, nullptr);
   std::vector<long> expected, shown;
-  const auto strip_settles = [&](const RunningProgram& app, int h, std::vector<long>& out) {
-    // Read until two reads a little apart agree and the picture is in.
-    std::vector<long> last;
-    return becomes([&] {
-      out = window_pixels(dpy, app.window(), 0, 0, c.w, std::min(h, 50));
-      const bool settled = !out.empty() && out == last && app.pixel(c.w / 2, h - 1) != 0;
-      last = out;
-      return settled;
-    });
-  };
   {
     RunningProgram app(dpy, QUILLMERE_BINARY, "Quillmere", {dir.file("reference.png")});
     ASSERT_NE(app.window(), 0u);
     resize_window(dpy, app.window(), c.w, full_h);
-    ASSERT_TRUE(becomes([&] { return app.pixel(c.w - 1, c.low - 1) != 0; }));
-    ASSERT_TRUE(strip_settles(app, c.low, expected));
+    // Once the picture reaches both edges the window is drawn at its new
+    // width; the strip is read when two reads a little apart agree.
+    ASSERT_TRUE(becomes(
+        [&] { return app.pixel(0, c.low - 1) != 0 && app.pixel(c.w - 1, c.low - 1) != 0; }));
+    std::vector<long> last;
+    ASSERT_TRUE(becomes([&] {
+      expected = window_pixels(dpy, app.window(), 0, 0, c.w, c.low);
+      const bool settled = !expected.empty() && expected == last;
+      last = expected;
+      return settled;
+    }));
     EXPECT_EQ(app.close_and_wait(), 0);
   }
+  int differing = 0;
   {
     RunningProgram app(dpy, QUILLMERE_BINARY, "Quillmere", {dir.file("uniform.png")});
     ASSERT_NE(app.window(), 0u);
     resize_window(dpy, app.window(), c.w, c.low);
-    ASSERT_TRUE(strip_settles(app, c.low, shown));
+    // Until the low window is drawn the read shows the window as it was.
+    const bool same = becomes([&] {
+      shown = window_pixels(dpy, app.window(), 0, 0, c.w, c.low);
+      return shown == expected;
+    });
+    for (std::size_t i = 0; i < shown.size() && i < expected.size(); ++i)
+      differing += shown[i] != expected[i];
+    EXPECT_TRUE(same) << differing << " pixels differ";
     EXPECT_EQ(app.close_and_wait(), 0);
   }
   XCloseDisplay(dpy);
-  ASSERT_EQ(shown.size(), expected.size());
-  int differing = 0;
-  for (std::size_t i = 0; i < shown.size(); ++i) differing += shown[i] != expected[i];
-  EXPECT_EQ(differing, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Program, LowWindow,
