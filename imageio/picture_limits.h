@@ -8,13 +8,15 @@
 #include <optional>
 
 #include "imageio/file_kind.h"
+#include "rgbtools/rgbtools.h"
 
 namespace imageio {
 
-// The most pixels a picture may have: the limit above which Pillow refuses a
-// picture as a decompression bomb. Any camera's photo or a large panorama
-// fits; one picture at the limit takes 716 MB as RGBA.
-constexpr std::uint64_t max_picture_pixels = 178'956'970;
+// The most pixels a picture may have: the toolkit's default limit, the one
+// above which Pillow refuses a picture as a decompression bomb. Any camera's
+// photo or a large panorama fits; one picture at the limit takes 716 MB as
+// RGBA.
+constexpr std::uint64_t max_picture_pixels = rgbtools::default_max_pixels;
 
 // The most bytes a decoded picture within the limit takes (RGBA). The
 // toolkit's decoders and the BMP decoder are held to it too, for the files
