@@ -85,8 +85,11 @@ imagecore::ImagePtr decode_image(const ImageFile& file, std::uint64_t max_pixels
   // for the files whose header could not be read.
   Fl_RGB_Image::max_size(max_pixels * 4);
   imagecore::ImagePtr img = decode_kind(file, max_pixels);
-  // An empty image is how the toolkit's decoders report bad data.
-  if (!imagecore::shape_of(img.get())) return nullptr;
+  // An empty image is how the toolkit's decoders report bad data. A header
+  // the size reader could not read holds the decoders only to the limit's
+  // bytes, which fewer channels a pixel stretch: the pixels are held to it.
+  const auto shape = imagecore::shape_of(img.get());
+  if (!shape || std::uint64_t(shape->w) * shape->h > max_pixels) return nullptr;
   img = widen_grey(std::move(img));
   if (file.kind == FileKind::jpeg)
     img = turn_upright(std::move(img), exif_orientation(file.bytes.get(), file.length));

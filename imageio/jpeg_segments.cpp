@@ -8,6 +8,8 @@ namespace imageio {
 namespace {
 
 constexpr std::uint8_t marker_start = 0xFF;
+// 0xFF then 0x00 is a data byte stuffed in entropy-coded data, not a marker.
+constexpr std::uint8_t stuffed_zero = 0x00;
 constexpr std::uint8_t start_of_image = 0xD8;
 constexpr std::uint8_t end_of_image = 0xD9;
 constexpr std::uint8_t start_of_scan = 0xDA;
@@ -40,6 +42,10 @@ std::optional<JpegSegment> JpegSegments::next() {
     do byte = in_.u8();  // fill bytes before the marker
     while (byte == marker_start && !in_.failed());
     if (in_.failed() || byte == start_of_scan || byte == end_of_image) break;
+    if (byte == stuffed_zero) {
+      if (rule_ == JpegWalk::whole_segments) break;
+      continue;
+    }
     if (stands_alone(byte)) continue;
     const std::uint16_t length = in_.be_u16();
     if (in_.failed() || length < length_field_size) break;

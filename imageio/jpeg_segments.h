@@ -13,7 +13,7 @@ namespace imageio {
 // The two readers' callers need different rules, and this is the one place
 // they differ. like_decoder walks as libjpeg does, so that the size read is
 // the size it will decode: bytes between segments that do not start a marker
-// are passed over, and the segment the walk ends in is handed out with what
+// (0xFF 0x00 included) are passed over, and the segment the walk ends in is handed out with what
 // of it the file holds. whole_segments stops at the first such stray byte and
 // at a segment the file cuts short: a tag is only taken from a file whose
 // structure holds up to it.

@@ -25,6 +25,9 @@ TEST(DeclaredPixels, ReadFromTheHeaderAsTheDecoderFindsIt) {
   Bytes comment_then_frame = {0xFF, 0xD8, 0xFF, 0xFE, 0x00, 0x04, 'h',  'i', 0xFF,
                               0xC2, 0x00, 0x11, 0x08, 0x00, 0x03, 0x00, 0x05};
   Bytes scan_first = {0xFF, 0xD8, 0xFF, 0xDA, 0x00, 0x08, 0, 0, 0, 0, 0, 0, 0, 0};
+  // 0xFF 0x00 is stuffed data, which libjpeg passes over like any stray byte.
+  Bytes stuffed_zero = comment_then_frame;
+  stuffed_zero.insert(stuffed_zero.begin() + 8, {0xFF, 0x00});
   struct {
     const char* name;
     FileKind kind;
@@ -35,6 +38,7 @@ TEST(DeclaredPixels, ReadFromTheHeaderAsTheDecoderFindsIt) {
       {"stray bytes and fill before markers", FileKind::jpeg, jpeg_with_fill, 840},
       {"progressive frame after a comment", FileKind::jpeg, comment_then_frame, 15},
       {"scan before any frame", FileKind::jpeg, scan_first, std::nullopt},
+      {"stuffed zero before the frame", FileKind::jpeg, stuffed_zero, 15},
       {"frame header cut short", FileKind::jpeg,
        Bytes(comment_then_frame.begin(), comment_then_frame.end() - 1), std::nullopt},
       {"real png", FileKind::png, encode_png(40, 20, 3, Bytes(40 * 20 * 3, 9)), 800},
