@@ -14,8 +14,8 @@ namespace imageio {
 // its Exif orientation says. Null when the header declares more than
 // `max_pixels` (at most max_picture_pixels; a lower limit is for fuzzing),
 // when the decoder refuses the bytes (the decoders are held to max_pixels'
-// RGBA bytes too) or when the picture has more pixels than that. The caller owns the image. Throws std::bad_alloc when there is
-// no memory for the picture.
+// RGBA bytes too) or when the picture has more pixels than that. The caller owns the image. Throws
+// std::bad_alloc when there is no memory for the picture.
 imagecore::ImagePtr decode_image(const ImageFile& file,
                                  std::uint64_t max_pixels = max_picture_pixels);
 
