@@ -9,6 +9,8 @@
 #include <optional>
 #include <utility>
 
+#include "imageio/colour_profile.h"
+#include "imageio/embedded_profile.h"
 #include "imageio/exif_orientation.h"
 #include "imageio/jpeg_cmyk.h"
 #include "imageio/jpeg_rgb.h"
@@ -53,16 +55,20 @@ void forget_shared(const char* name) {
   }
 }
 
-imagecore::ImagePtr decode_kind(const ImageFile& file, std::uint64_t max_pixels) {
+imagecore::ImagePtr decode_kind(const ImageFile& file, std::uint64_t max_pixels, IccProfile& icc) {
   const unsigned char* bytes = file.bytes.get();
   switch (file.kind) {
     case FileKind::jpeg: {
       // Straight into an array of the program's own, to the byte what the
       // toolkit's reader gives, without the block that reader leaks per file.
-      if (is_cmyk_jpeg(bytes, file.length)) return decode_cmyk_jpeg(bytes, file.length);
+      icc = jpeg_icc_profile(bytes, file.length);
+      // A CMYK picture's profile is used as it is decoded.
+      if (is_cmyk_jpeg(bytes, file.length))
+        return decode_cmyk_jpeg(bytes, file.length, std::exchange(icc, {}));
       return decode_rgb_jpeg(bytes, file.length);
     }
     case FileKind::png: {
+      icc = png_icc_profile(bytes, file.length);
       imagecore::ImagePtr img(new Fl_PNG_Image(png_name, bytes, static_cast<int>(file.length)));
       forget_shared(png_name);
       return img;
@@ -84,15 +90,19 @@ imagecore::ImagePtr decode_image(const ImageFile& file, std::uint64_t max_pixels
   // The toolkit's decoders and ours are held to the RGBA bytes of the limit,
   // for the files whose header could not be read.
   Fl_RGB_Image::max_size(max_pixels * 4);
-  imagecore::ImagePtr img = decode_kind(file, max_pixels);
+  IccProfile icc;
+  imagecore::ImagePtr img = decode_kind(file, max_pixels, icc);
   // An empty image is how the toolkit's decoders report bad data. A header
   // the size reader could not read holds the decoders only to the limit's
   // bytes, which fewer channels a pixel stretch: the pixels are held to it.
   const auto shape = imagecore::shape_of(img.get());
   if (!shape || std::uint64_t(shape->w) * shape->h > max_pixels) return nullptr;
+  // Grey pictures keep their numbers: only RGB profiles are applied.
+  const bool grey = shape->d <= 2;
   img = widen_grey(std::move(img));
   if (file.kind == FileKind::jpeg)
     img = turn_upright(std::move(img), exif_orientation(file.bytes.get(), file.length));
+  if (!grey && !icc.empty()) convert_to_srgb(img.get(), icc);
   return img;
 }
 

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "imageio/colour_profile.h"
 #include "imageio/jpeg_decompressor.h"
 
 namespace imageio {
@@ -31,7 +32,8 @@ bool is_cmyk_jpeg(const unsigned char* jpeg, std::size_t size) {
   return four_channel(d);
 }
 
-imagecore::ImagePtr decode_cmyk_jpeg(const unsigned char* jpeg, std::size_t size) {
+imagecore::ImagePtr decode_cmyk_jpeg(const unsigned char* jpeg, std::size_t size,
+                                     const IccProfile& icc) {
   Decompressor d(jpeg, size);
   if (!four_channel(d)) return nullptr;
   jpeg_decompress_struct& info = d.info();
@@ -43,6 +45,7 @@ imagecore::ImagePtr decode_cmyk_jpeg(const unsigned char* jpeg, std::size_t size
   // Held to the toolkit's limit on picture bytes, as its own decoders are.
   if (bytes == 0 || bytes > Fl_RGB_Image::max_size()) return nullptr;
   const bool inverted = info.saw_Adobe_marker;
+  const SrgbTransform profile(icc, inverted ? ProfileSamples::inverted_cmyk : ProfileSamples::cmyk);
   imagecore::PixelArray pixels = imagecore::new_pixels(bytes);
   std::vector<JSAMPLE> row(std::size_t(w) * cmyk_channels);
   JSAMPROW rows[] = {row.data()};
@@ -50,6 +53,11 @@ imagecore::ImagePtr decode_cmyk_jpeg(const unsigned char* jpeg, std::size_t size
   for (unsigned y = 0; y < h; ++y) {
     JDIMENSION read = 0;
     if (!d.step([&] { read = jpeg_read_scanlines(&info, rows, 1); }) || read != 1) return nullptr;
+    if (profile.ready()) {
+      profile.convert(row.data(), out, w);
+      out += std::size_t(w) * rgb_channels;
+      continue;
+    }
     for (unsigned x = 0; x < w; ++x, out += rgb_channels) {
       // Each channel's share of light left by its ink, times the share the
       // black ink leaves.
