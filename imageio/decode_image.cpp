@@ -97,12 +97,12 @@ imagecore::ImagePtr decode_image(const ImageFile& file, std::uint64_t max_pixels
   // bytes, which fewer channels a pixel stretch: the pixels are held to it.
   const auto shape = imagecore::shape_of(img.get());
   if (!shape || std::uint64_t(shape->w) * shape->h > max_pixels) return nullptr;
-  // Grey pictures keep their numbers: only RGB profiles are applied.
-  const bool grey = shape->d <= 2;
   img = widen_grey(std::move(img));
   if (file.kind == FileKind::jpeg)
     img = turn_upright(std::move(img), exif_orientation(file.bytes.get(), file.length));
-  if (!grey && !icc.empty()) convert_to_srgb(img.get(), icc);
+  // Only RGB profiles apply, so a grey picture's own grey profile leaves it
+  // as it is stored.
+  if (!icc.empty()) convert_to_srgb(img.get(), icc);
   return img;
 }
 
