@@ -1,5 +1,6 @@
-// Decoding 24-megapixel pictures: the BMP decoder on four kinds of file, and
-// the whole intake of a JPEG against the JPEG decode alone. The files come
+// Decoding 24-megapixel pictures: the BMP decoder on four kinds of file, the
+// whole intake of a JPEG against the JPEG decode alone, and the conversion of
+// an Adobe RGB photo to sRGB against that decode. The files come
 // from bench/make_bench_data.py, in the folder named by QUILLMERE_BENCH_DATA;
 // without it these cases are skipped.
 
@@ -16,6 +17,8 @@
 
 #include "app/wmain.h"
 #include "imagecore/image.h"
+#include "imageio/colour_profile.h"
+#include "imageio/embedded_profile.h"
 #include "imageio/jpeg_rgb.h"
 #include "rgbtools/rgbtools.h"
 
@@ -56,6 +59,20 @@ void jpeg_decode(benchmark::State& state) {
   }
 }
 
+// The decoded photo converted in place from its embedded profile, the
+// transform made afresh each time as the intake makes it. The samples
+// change each pass, but an 8-bit transform's work does not depend on them.
+void adobe_rgb_to_srgb(benchmark::State& state) {
+  const auto bytes = read_all(data_file("photo_adobe_rgb.jpg"));
+  const imageio::IccProfile icc = imageio::jpeg_icc_profile(bytes.data(), bytes.size());
+  const imagecore::ImagePtr img = imageio::decode_rgb_jpeg(bytes.data(), bytes.size());
+  if (icc.empty() || !img) {
+    state.SkipWithError("no benchmark data");
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(imageio::convert_to_srgb(img.get(), icc));
+}
+
 // Read, sniff, decode, keep, the viewer's copy and its fit to 640 x 440.
 void jpeg_intake(benchmark::State& state) {
   const std::string path = data_file("photo.jpg");
@@ -80,4 +97,5 @@ BENCHMARK_CAPTURE(load_bmp, rle8, "rle8.bmp")->Unit(benchmark::kMillisecond)->Us
 // A few hundred milliseconds an iteration: these run longer, so that page
 // reuse settles and two or three iterations do not decide the figure.
 BENCHMARK(jpeg_decode)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(4);
+BENCHMARK(adobe_rgb_to_srgb)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(4);
 BENCHMARK(jpeg_intake)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(4);

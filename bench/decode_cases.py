@@ -1,7 +1,11 @@
-"""Decoding the same 24-megapixel BMP files to RGB pixels."""
+"""Decoding the same 24-megapixel BMP files to RGB pixels, and converting
+the same decoded Adobe RGB photo to sRGB (Pillow's ImageCms, perceptual
+intent, the transform made in each call as ours is)."""
+
+import io
 
 import cv2
-from PIL import Image
+from PIL import Image, ImageCms
 
 from peers import Case
 
@@ -22,4 +26,14 @@ def cases(data):
 
         out.append(Case(f"load_bmp/{kind}", f"BMP decode 6000x4000 {kind}", pil,
                         ocv if kind != "rle8" else None))
+    photo = Image.open(f"{data}/photo_adobe_rgb.jpg")
+    photo.load()
+    adobe_rgb = ImageCms.ImageCmsProfile(io.BytesIO(photo.info["icc_profile"]))
+    srgb = ImageCms.createProfile("sRGB")
+
+    def pil_convert():
+        ImageCms.profileToProfile(photo, adobe_rgb, srgb,
+                                  renderingIntent=ImageCms.Intent.PERCEPTUAL, inPlace=True)
+
+    out.append(Case("adobe_rgb_to_srgb", "Adobe RGB to sRGB 6000x4000", pil_convert, None))
     return out

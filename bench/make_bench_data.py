@@ -15,6 +15,8 @@ from PIL import Image, ImageOps
 # over the smooth plasma: at quality 90 the 24-megapixel JPEG is about 8 MB,
 # as a photograph from a camera is. The plasma alone compresses to 3 MB.
 GRAIN_SIGMA = 7
+# A camera's photo in Adobe RGB: the profile icc-profiles-free ships.
+ADOBE_RGB_PROFILE = "/usr/share/color/icc/compatibleWithAdobeRGB1998.icc"
 
 
 def main():
@@ -39,6 +41,10 @@ def main():
 
     if not os.path.exists(path("photo.jpg")):
         picture().save(path("photo.jpg"), "JPEG", quality=90)
+    if not os.path.exists(path("photo_adobe_rgb.jpg")):
+        with open(ADOBE_RGB_PROFILE, "rb") as profile:
+            picture().save(path("photo_adobe_rgb.jpg"), "JPEG", quality=90,
+                           icc_profile=profile.read())
     if not os.path.exists(path("grainy.jpg")) or not os.path.exists(path("grainy_mirrored.jpg")):
         rng = numpy.random.default_rng(1)
         grain = rng.normal(0, GRAIN_SIGMA, size=(height, width, 1)).round().astype(numpy.int16)

@@ -12,7 +12,7 @@ packages=(
   python3 python3-pil python3-numpy python3-opencv imagemagick
   libimage-exiftool-perl desktop-file-utils dpkg-dev file libjpeg-turbo-progs linux-perf
   python3-gi gir1.2-gtk-3.0 python3-xlib librsvg2-bin lintian
-  libwebp-dev libgif-dev libtiff-dev libheif-dev liblcms2-dev
+  libwebp-dev libgif-dev libtiff-dev libheif-dev liblcms2-dev icc-profiles-free
   webp libheif-examples libtiff-tools libavif-bin
 )
 

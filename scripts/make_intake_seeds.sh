@@ -5,7 +5,8 @@
 # JPEGs from cjpeg and ImageMagick (baseline, progressive, restart markers,
 # 4:2:0, 4:2:2 and 4:4:4, grey, CMYK, YCCK, Exif-turned in both byte orders),
 # PNGs from Pillow and ImageMagick (grey, grey with alpha, palette, 16-bit,
-# interlaced, RGBA)
+# interlaced, RGBA), pictures with embedded profiles from Pillow (Adobe RGB in
+# a JPEG and a PNG, a small CMYK press profile in an Adobe CMYK JPEG)
 # and the BMP test corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -44,6 +45,41 @@ source.convert("L").point(lambda v: v * 257, "I").save(f"{out}/grey_16bit.png")
 rgba = source.convert("RGBA")
 rgba.putalpha(source.convert("L"))
 rgba.save(f"{out}/alpha.png")
+EOF
+
+/usr/bin/python3 - "$work/source.ppm" "$out" <<'EOF'
+import itertools
+import struct
+import sys
+from PIL import Image
+source, out = Image.open(sys.argv[1]), sys.argv[2]
+adobe_rgb = open("/usr/share/color/icc/compatibleWithAdobeRGB1998.icc", "rb").read()
+source.save(f"{out}/adobe_rgb.jpg", icc_profile=adobe_rgb)
+source.save(f"{out}/adobe_rgb.png", icc_profile=adobe_rgb)
+
+# The smallest CMYK profile lcms2 takes: ink amounts to Lab through a 2-point
+# table (an 8-bit lut), and the white point.
+def s15(v):
+    return struct.pack(">i", round(v * 65536))
+d50 = s15(0.9642) + s15(1.0) + s15(0.8249)
+table = b""
+for c, m, y, k in itertools.product(range(2), repeat=4):
+    light = (1 - c) * (1 - m) * (1 - y) * (1 - k)
+    table += bytes([51 + 204 * light, 128 + 50 * (m - c), 128 + 50 * (y - m)])
+identity = bytes(range(256))
+lut = (b"mft1" + bytes(4) + bytes([4, 3, 2, 0])
+       + b"".join(s15(v) for v in (1, 0, 0, 0, 1, 0, 0, 0, 1))
+       + identity * 4 + table + identity * 3)
+tags = [(b"A2B0", lut), (b"wtpt", b"XYZ " + bytes(4) + d50)]
+offset = 128 + 4 + 12 * len(tags)
+directory, data = b"", b""
+for signature, body in tags:
+    directory += signature + struct.pack(">II", offset + len(data), len(body))
+    data += body + bytes(-len(body) % 4)
+header = (struct.pack(">I", offset + len(data)) + bytes(4) + bytes([2, 0x10, 0, 0])
+          + b"prtrCMYKLab " + bytes(12) + b"acsp" + bytes(28) + d50 + bytes(48))
+cmyk = header + struct.pack(">I", len(tags)) + directory + data
+source.convert("CMYK").save(f"{out}/cmyk_profile.jpg", icc_profile=cmyk)
 EOF
 
 # Pillow writes no interlaced PNGs.
