@@ -59,12 +59,12 @@ imagecore::ImagePtr decode_kind(const ImageFile& file, std::uint64_t max_pixels,
   const unsigned char* bytes = file.bytes.get();
   switch (file.kind) {
     case FileKind::jpeg: {
-      // Straight into an array of the program's own, to the byte what the
-      // toolkit's reader gives, without the block that reader leaks per file.
       icc = jpeg_icc_profile(bytes, file.length);
-      // A CMYK picture's profile is used as it is decoded.
+      // A CMYK picture's profile is applied as it is decoded.
       if (is_cmyk_jpeg(bytes, file.length))
         return decode_cmyk_jpeg(bytes, file.length, std::exchange(icc, {}));
+      // Straight into an array of the program's own, to the byte what the
+      // toolkit's reader gives, without the block that reader leaks per file.
       return decode_rgb_jpeg(bytes, file.length);
     }
     case FileKind::png: {
