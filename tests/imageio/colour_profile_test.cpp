@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <lcms2.h>
+#include <omp.h>
 
 #include <cmath>
 #include <cstdint>
@@ -266,6 +267,32 @@ TEST(Converted, SwappedPrimariesAndAdobeGreen) {
       EXPECT_EQ(testing_support::at(shown.get(), x, 2, 3), x * 4);
     }
   }
+}
+
+// A picture large enough to be split over threads: every thread count gives
+// Pillow's conversion, and the same bytes.
+TEST(Converted, SplitOverThreadsAsPillowConverts) {
+  TempFolder dir;
+  write_file(dir.file("profile.icc"), read_file(adobe_rgb_icc));
+  run_pillow("import os\nimport numpy\nos.chdir(\"" + dir.path() +
+             "\")\n"
+             "noise = numpy.random.default_rng(3).integers(0, 256, (700, 1100, 4), numpy.uint8)\n"
+             "Image.fromarray(noise, \"RGBA\").save(\"out.png\", compress_level=1, "
+             "icc_profile=open(\"profile.icc\", \"rb\").read())");
+  const Bytes file = read_file(dir.file("out.png"));
+  const Bytes reference = pillow_reference(dir, "out.png", false);
+  const int saved_threads = omp_get_max_threads();
+  Bytes first;
+  for (const int threads : {1, 2, 3}) {
+    omp_set_num_threads(threads);
+    const imagecore::ImagePtr shown = decode(file);
+    ASSERT_NE(shown, nullptr);
+    const Bytes pixels = bytes_of(shown.get());
+    EXPECT_LE(max_difference(pixels, reference), 1) << threads << " threads";
+    if (first.empty()) first = pixels;
+    EXPECT_EQ(pixels, first) << threads << " threads";
+  }
+  omp_set_num_threads(saved_threads);
 }
 
 // Written twice by the same encoder, once without a profile and once with
