@@ -81,6 +81,10 @@ def main():
         print()
         print(f"JPEG 6000x4000: decode alone {decode:.1f} ms, whole intake {intake:.1f} ms, "
               f"everything but decoding +{(intake / decode - 1) * 100:.0f} %")
+    convert = ours.get("adobe_rgb_to_srgb")
+    if decode and convert:
+        print(f"Adobe RGB 6000x4000 to sRGB: {convert:.1f} ms, {convert / decode * 100:.0f} % of "
+              f"the JPEG decode")
     others = [(k, v) for k, v in ours.items() if k not in compared]
     if others:
         print()
