@@ -5,8 +5,8 @@
 # JPEGs from cjpeg and ImageMagick (baseline, progressive, restart markers,
 # 4:2:0, 4:2:2 and 4:4:4, grey, CMYK, YCCK, Exif-turned in both byte orders),
 # PNGs from Pillow and ImageMagick (grey, grey with alpha, palette, 16-bit,
-# interlaced, RGBA), pictures with embedded profiles from Pillow (Adobe RGB in
-# a JPEG and a PNG, a small CMYK press profile in an Adobe CMYK JPEG)
+# interlaced, RGBA), pictures with embedded profiles from Pillow (sRGB in a
+# PNG, Adobe RGB in a JPEG and a PNG, a small CMYK press profile in an Adobe CMYK JPEG)
 # and the BMP test corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -51,8 +51,10 @@ EOF
 import itertools
 import struct
 import sys
-from PIL import Image
+from PIL import Image, ImageCms
 source, out = Image.open(sys.argv[1]), sys.argv[2]
+srgb = ImageCms.ImageCmsProfile(ImageCms.createProfile("sRGB")).tobytes()
+source.save(f"{out}/srgb.png", icc_profile=srgb)
 adobe_rgb = open("/usr/share/color/icc/compatibleWithAdobeRGB1998.icc", "rb").read()
 source.save(f"{out}/adobe_rgb.jpg", icc_profile=adobe_rgb)
 source.save(f"{out}/adobe_rgb.png", icc_profile=adobe_rgb)
