@@ -2,9 +2,12 @@
 
 #include <FL/Fl_RGB_Image.H>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <type_traits>
 
 #include "imagecore/image.h"
@@ -78,6 +81,109 @@ bool matches_srgb(cmsContext context, cmsHPROFILE profile) {
          same_curve(profile, srgb.get(), cmsSigBlueTRCTag);
 }
 
+// Linear light in the matrix path, as 1.14 fixed point: 0 to 1 in 16,385
+// steps, five to each 8-bit step of sRGB's darkest values.
+constexpr int linear_bits = 14;
+constexpr std::int32_t linear_one = 1 << linear_bits;
+// Beyond this a matrix entry (sRGB's red from ProPhoto's is 2.0) is no real
+// colour space's; the sum of three shares then stays far inside 32 bits.
+constexpr double largest_matrix_entry = 64.0;
+
+using Matrix = std::array<std::array<double, 3>, 3>;
+
+// A curve's value held to 0 to 1; a broken curve's NaN counts as 0.
+double unit(float v) { return v > 0 ? std::min(v, 1.0f) : 0.0; }
+
+// The columns of a matrix profile's colourants: its primaries in XYZ.
+std::optional<Matrix> colourants(cmsHPROFILE profile) {
+  const cmsTagSignature tags[3] = {cmsSigRedColorantTag, cmsSigGreenColorantTag,
+                                   cmsSigBlueColorantTag};
+  Matrix m{};
+  for (int c = 0; c < 3; ++c) {
+    const auto* xyz = static_cast<const cmsCIEXYZ*>(cmsReadTag(profile, tags[c]));
+    if (!xyz) return std::nullopt;
+    m[0][c] = xyz->X;
+    m[1][c] = xyz->Y;
+    m[2][c] = xyz->Z;
+  }
+  return m;
+}
+
+std::optional<Matrix> inverse(const Matrix& m) {
+  const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+                     m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+                     m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+  if (!std::isfinite(det) || std::fabs(det) < 1e-9) return std::nullopt;
+  Matrix r;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      const int a = (j + 1) % 3, b = (j + 2) % 3, c = (i + 1) % 3, d = (i + 2) % 3;
+      r[i][j] = (m[a][c] * m[b][d] - m[a][d] * m[b][c]) / det;
+    }
+  return r;
+}
+
+}  // namespace
+
+// A matrix profile's conversion as lcms2 optimises it for 8-bit samples,
+// without its per-pixel packing and calls: each channel through its curve
+// to linear light, the 3 x 3 matrix to sRGB's linear light, clipped, and
+// sRGB's curve back to 8 bits. Each input channel's share of each output
+// channel is a table made once per picture, so a pixel costs nine look-ups
+// and sums.
+struct SrgbTransform::MatrixPath {
+  // share[in][sample][out]: the matrix entry times the input channel's
+  // linear light, in 1.14; the fourth entry is 0, so that the three shares
+  // of a sample are summed as one vector of four.
+  alignas(16) std::int32_t share[3][eight_bit_levels][4];
+  std::uint8_t to_srgb[linear_one + 1];
+  unsigned stride;
+};
+
+namespace {
+
+bool fill_matrix_path(cmsContext context, cmsHPROFILE profile, SrgbTransform::MatrixPath& path) {
+  if (!cmsIsMatrixShaper(profile) || cmsIsTag(profile, cmsSigAToB0Tag) ||
+      cmsIsTag(profile, cmsSigDToB0Tag))
+    return false;
+  const Profile srgb(cmsCreate_sRGBProfileTHR(context));
+  if (!srgb) return false;
+  const std::optional<Matrix> from = colourants(profile);
+  const std::optional<Matrix> to = colourants(srgb.get());
+  const std::optional<Matrix> to_inverse = to ? inverse(*to) : std::nullopt;
+  if (!from || !to_inverse) return false;
+  Matrix matrix;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      matrix[i][j] = 0;
+      for (int k = 0; k < 3; ++k) matrix[i][j] += (*to_inverse)[i][k] * (*from)[k][j];
+      if (!(std::fabs(matrix[i][j]) <= largest_matrix_entry)) return false;
+    }
+  const cmsTagSignature curves[3] = {cmsSigRedTRCTag, cmsSigGreenTRCTag, cmsSigBlueTRCTag};
+  for (int j = 0; j < 3; ++j) {
+    const auto* curve = static_cast<const cmsToneCurve*>(cmsReadTag(profile, curves[j]));
+    if (!curve) return false;
+    for (int level = 0; level < eight_bit_levels; ++level) {
+      const float v = cmsEvalToneCurveFloat(curve, float(level) / (eight_bit_levels - 1));
+      const double linear = unit(v);
+      for (int i = 0; i < 3; ++i)
+        path.share[j][level][i] =
+            static_cast<std::int32_t>(std::lround(matrix[i][j] * linear * linear_one));
+      path.share[j][level][3] = 0;
+    }
+  }
+  const auto* srgb_curve =
+      static_cast<const cmsToneCurve*>(cmsReadTag(srgb.get(), cmsSigRedTRCTag));
+  cmsToneCurve* back = srgb_curve ? cmsReverseToneCurve(srgb_curve) : nullptr;
+  if (!back) return false;
+  for (std::int32_t l = 0; l <= linear_one; ++l) {
+    const float v = cmsEvalToneCurveFloat(back, float(l) / linear_one);
+    path.to_srgb[l] = static_cast<std::uint8_t>(std::lround(unit(v) * 255));
+  }
+  cmsFreeToneCurve(back);
+  return true;
+}
+
 struct Formats {
   cmsColorSpaceSignature space;
   cmsUInt32Number in, out;
@@ -103,6 +209,14 @@ SrgbTransform::SrgbTransform(const IccProfile& icc, ProfileSamples samples) {
   if (!profile || cmsGetColorSpace(profile.get()) != formats.space ||
       matches_srgb(context.get(), profile.get()))
     return;
+  if (formats.space == cmsSigRgbData) {
+    auto path = std::make_unique<MatrixPath>();
+    path->stride = samples == ProfileSamples::rgba ? rgba_channels : rgb_channels;
+    if (fill_matrix_path(context.get(), profile.get(), *path)) {
+      matrix_path_ = std::move(path);
+      return;
+    }
+  }
   const Profile srgb(cmsCreate_sRGBProfileTHR(context.get()));
   if (!srgb) return;
   transform_ = cmsCreateTransformTHR(context.get(), profile.get(), formats.in, srgb.get(),
@@ -117,7 +231,19 @@ SrgbTransform::~SrgbTransform() {
 
 void SrgbTransform::convert(const unsigned char* in, unsigned char* out,
                             std::uint32_t count) const {
-  cmsDoTransform(transform_, in, out, count);
+  if (!matrix_path_) {
+    cmsDoTransform(transform_, in, out, count);
+    return;
+  }
+  const MatrixPath& m = *matrix_path_;
+  for (std::uint32_t i = 0; i < count; ++i, in += m.stride, out += m.stride) {
+    const std::int32_t* r = m.share[0][in[0]];
+    const std::int32_t* g = m.share[1][in[1]];
+    const std::int32_t* b = m.share[2][in[2]];
+    std::int32_t l[4];
+    for (int c = 0; c < 4; ++c) l[c] = r[c] + g[c] + b[c];
+    for (int c = 0; c < 3; ++c) out[c] = m.to_srgb[std::clamp(l[c], 0, linear_one)];
+  }
 }
 
 bool is_srgb_profile(const IccProfile& icc) {

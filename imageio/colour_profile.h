@@ -5,6 +5,7 @@
 #include <lcms2.h>
 
 #include <cstdint>
+#include <memory>
 
 #include "imageio/icc_profile.h"
 
@@ -28,14 +29,17 @@ class SrgbTransform {
   SrgbTransform(const SrgbTransform&) = delete;
   SrgbTransform& operator=(const SrgbTransform&) = delete;
 
-  bool ready() const { return transform_ != nullptr; }
+  bool ready() const { return transform_ || matrix_path_; }
 
   // Converts `count` pixels from `in` into RGB or RGBA at `out`, which may
   // be `in` when they are the same size. Calls from several threads on
   // disjoint pixels are safe.
   void convert(const unsigned char* in, unsigned char* out, std::uint32_t count) const;
 
+  struct MatrixPath;
+
  private:
+  std::unique_ptr<MatrixPath> matrix_path_;
   cmsContext context_ = nullptr;
   cmsHTRANSFORM transform_ = nullptr;
 };
