@@ -16,7 +16,9 @@ display; scripts/bench.sh gives the run its own Xvfb.
 usage: time_to_picture.py [--client NAME] TOOL PICTURE OTHER_PICTURE [STARTS]
 
 The client makes the drags: "own" is the project's XDND source built into
-TOOL (bench/time_to_picture.cpp)."""
+TOOL (bench/time_to_picture.cpp), ready over the window before it lets go;
+"gtk" is a GTK 3 window whose drag the real pointer makes, as a file
+manager's, so the times include GTK's side of the drop."""
 
 import argparse
 import json
@@ -36,16 +38,16 @@ PAGE_MB = os.sysconf("SC_PAGE_SIZE") / 1e6
 BUSY_CORE = "1"
 
 
-def own_client(tool, files, pause):
-    return [tool, "--pause", str(pause), "--idle", str(IDLE_S)] + files
+CLIENTS = ("gtk", "own")
 
 
-CLIENTS = {"own": own_client}
+def tool_command(client, tool, files, pause):
+    return [tool, "--client", client, "--pause", str(pause), "--idle", str(IDLE_S)] + files
 
 
 def one_start(client, tool, picture, other, pause):
     files = [picture if i % 2 == 0 else other for i in range(DROPS_PER_START)]
-    run = subprocess.run(client(tool, files, pause), stdout=subprocess.PIPE,
+    run = subprocess.run(tool_command(client, tool, files, pause), stdout=subprocess.PIPE,
                          stderr=subprocess.PIPE, text=True)
     if run.returncode != 0:
         raise SystemExit(f"time_to_picture: the tool failed ({run.returncode}):\n{run.stderr}")
@@ -110,13 +112,13 @@ def report(title, positions, idle_mb, djpeg):
 
 def main():
     parser = argparse.ArgumentParser(usage=__doc__)
-    parser.add_argument("--client", choices=sorted(CLIENTS), default="own")
+    parser.add_argument("--client", choices=CLIENTS, default="own")
     parser.add_argument("tool")
     parser.add_argument("picture")
     parser.add_argument("other")
     parser.add_argument("starts", nargs="?", type=int, default=10)
     args = parser.parse_args()
-    client = CLIENTS[args.client]
+    client = args.client
 
     Image.MAX_IMAGE_PIXELS = None  # only the size is read, of a picture of our own
     with Image.open(args.picture) as img:
