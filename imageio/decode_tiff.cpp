@@ -119,7 +119,6 @@ imagecore::ImagePtr decode_tiff(const unsigned char* bytes, std::size_t size,
   const bool passed_through = pass_alpha_through(tif.get());
   char message[1024];
   RgbaImage rgba;
-  if (!TIFFRGBAImageOK(tif.get(), message)) return nullptr;
   rgba.begun = TIFFRGBAImageBegin(&rgba.image, tif.get(), 1, message) == 1;
   if (!rgba.begun) return nullptr;
   const unsigned w = rgba.image.width, h = rgba.image.height;
