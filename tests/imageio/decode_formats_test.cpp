@@ -246,6 +246,36 @@ TEST_P(DecodedFormats, PixelsAreThoseTheEncoderWasGiven) {
 INSTANTIATE_TEST_SUITE_P(RealEncoders, DecodedFormats, ::testing::ValuesIn(cases),
                          ::testing::PrintToStringParamName());
 
+// A GIF frame smaller than its logical screen is shown in its place on the
+// screen, which is transparent where the frame leaves it uncovered.
+TEST_F(Encoded, GifFrameIsPlacedOnItsLogicalScreen) {
+  const imagecore::ImagePtr img =
+      decode(encode("convert src.png -page 40x20+4+2 out.gif", "out.gif"));
+  ASSERT_NE(img, nullptr);
+  ASSERT_EQ(img->w(), 40);
+  ASSERT_EQ(img->h(), 20);
+  ASSERT_EQ(img->d(), 4);
+  struct {
+    int x, y;
+    Rgba want;
+  } places[] = {{0, 0, {0, 0, 0, 0}},
+                {3, 2, {0, 0, 0, 0}},
+                {4, 2, quadrant_colour[0]},
+                {4 + src_w - 1, 2, quadrant_colour[1]},
+                {4, 2 + src_h - 1, quadrant_colour[2]},
+                {4 + src_w - 1, 2 + src_h - 1, quadrant_colour[3]},
+                {4 + src_w, 2 + src_h - 1, {0, 0, 0, 0}},
+                {39, 19, {0, 0, 0, 0}}};
+  for (const auto& p : places) {
+    const int got[4] = {
+        testing_support::at(img.get(), p.x, p.y, 0), testing_support::at(img.get(), p.x, p.y, 1),
+        testing_support::at(img.get(), p.x, p.y, 2), testing_support::at(img.get(), p.x, p.y, 3)};
+    const int want[4] = {p.want.r, p.want.g, p.want.b, p.want.a};
+    for (int c = p.want.a == 0 ? 3 : 0; c < 4; ++c)
+      EXPECT_EQ(got[c], want[c]) << p.x << ", " << p.y << " channel " << c;
+  }
+}
+
 // 16-bit samples come to 8 as libtiff rounds them, v * 255 / 65535 to
 // nearest, not by their high byte (which Pillow takes): 0x8100 is 128, where
 // its high byte is 129, and 0x00FF is 1.
