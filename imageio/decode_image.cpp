@@ -9,7 +9,12 @@
 #include <optional>
 #include <utility>
 
+#include "imageio/decode_gif.h"
+#include "imageio/decode_heif.h"
+#include "imageio/decode_tiff.h"
+#include "imageio/decode_webp.h"
 #include "imageio/exif_orientation.h"
+#include "imageio/icc_profile.h"
 #include "imageio/jpeg_cmyk.h"
 #include "imageio/jpeg_rgb.h"
 #include "imageio/picture_limits.h"
@@ -53,7 +58,7 @@ void forget_shared(const char* name) {
   }
 }
 
-imagecore::ImagePtr decode_kind(const ImageFile& file, std::uint64_t max_pixels) {
+imagecore::ImagePtr decode_kind(const ImageFile& file, std::uint64_t max_pixels, IccProfile& icc) {
   const unsigned char* bytes = file.bytes.get();
   switch (file.kind) {
     case FileKind::jpeg: {
@@ -70,6 +75,10 @@ imagecore::ImagePtr decode_kind(const ImageFile& file, std::uint64_t max_pixels)
     case FileKind::bmp:
       return imagecore::ImagePtr(
           rgbtools::load_bmp(bytes, static_cast<unsigned>(file.length), max_pixels));
+    case FileKind::webp: return decode_webp(bytes, file.length, max_pixels, icc);
+    case FileKind::gif: return decode_gif(bytes, file.length, max_pixels);
+    case FileKind::tiff: return decode_tiff(bytes, file.length, max_pixels, icc);
+    case FileKind::heif: return decode_heif(bytes, file.length, max_pixels, icc);
   }
   return nullptr;
 }
@@ -84,7 +93,8 @@ imagecore::ImagePtr decode_image(const ImageFile& file, std::uint64_t max_pixels
   // The toolkit's decoders and ours are held to the RGBA bytes of the limit,
   // for the files whose header could not be read.
   Fl_RGB_Image::max_size(max_pixels * 4);
-  imagecore::ImagePtr img = decode_kind(file, max_pixels);
+  IccProfile icc;
+  imagecore::ImagePtr img = decode_kind(file, max_pixels, icc);
   // An empty image is how the toolkit's decoders report bad data. A header
   // the size reader could not read holds the decoders only to the limit's
   // bytes, which fewer channels a pixel stretch: the pixels are held to it.
