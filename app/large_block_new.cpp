@@ -11,16 +11,25 @@
 #include "app/large_block_new.h"
 
 #include <sys/mman.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <exception>
 #include <mutex>
 #include <new>
+#include <thread>
 
 namespace {
 
 constexpr std::size_t huge_page = std::size_t(2) << 20;
+constexpr std::size_t small_page = 4096;
+// Warmed memory reaches the kept blocks in pieces this large, so that a
+// drop during the warming finds what is ready so far.
+constexpr std::size_t warm_piece = std::size_t(8) << 20;
 // Room before the caller's bytes for the block's record, keeping them
 // aligned for any type and a cache line.
 constexpr std::size_t header_bytes = 64;
@@ -89,17 +98,57 @@ Block* map_block(std::size_t mapped) {
 }
 
 // The smallest kept block of at least `mapped` bytes, taken out of the
-// kept ones, or null.
+// kept ones, or null. What it has beyond `mapped` stays kept, as a block of
+// its own: a warmed stretch serves a whole drop's arrays.
 Block* take_kept(Blocks& all, std::size_t mapped) {
   Block* best = nullptr;
   for (Block* b = all.kept; b; b = b->next)
     if (b->mapped >= mapped && (!best || b->mapped < best->mapped)) best = b;
-  if (best) {
-    unlink(&all.kept, best);
-    all.kept_bytes -= best->mapped;
+  if (!best) return nullptr;
+  unlink(&all.kept, best);
+  all.kept_bytes -= mapped;
+  if (best->mapped > mapped) {
+    Block* rest = reinterpret_cast<Block*>(reinterpret_cast<unsigned char*>(best) + mapped);
+    rest->mapped = best->mapped - mapped;
+    rest->next = all.kept;
+    all.kept = rest;
+    best->mapped = mapped;
+  } else {
     --all.kept_count;
   }
   return best;
+}
+
+unsigned char* end_of(Block* block) {
+  return reinterpret_cast<unsigned char*>(block) + block->mapped;
+}
+
+// Keeps `block` (not in any list), joined with the kept blocks next to it
+// in memory, so that pieces of one stretch serve a larger picture again.
+// Blocks from different mappings join too: unmapping spans mappings.
+void keep(Blocks& all, Block* block) {
+  all.kept_bytes += block->mapped;
+  for (bool joined = true; joined;) {
+    joined = false;
+    for (Block* k = all.kept; k; k = k->next) {
+      if (end_of(k) == reinterpret_cast<unsigned char*>(block)) {
+        unlink(&all.kept, k);
+        k->mapped += block->mapped;
+        block = k;
+      } else if (end_of(block) == reinterpret_cast<unsigned char*>(k)) {
+        unlink(&all.kept, k);
+        block->mapped += k->mapped;
+      } else {
+        continue;
+      }
+      --all.kept_count;
+      joined = true;
+      break;
+    }
+  }
+  block->next = all.kept;
+  all.kept = block;
+  ++all.kept_count;
 }
 
 void* take_large(std::size_t bytes) {
@@ -150,10 +199,7 @@ bool give_back_large(void* pointer) {
     all.in_use_bytes -= block->mapped;
     if (all.kept_count < max_kept_blocks &&
         all.in_use_bytes + all.kept_bytes + block->mapped <= all.peak_bytes) {
-      block->next = all.kept;
-      all.kept = block;
-      all.kept_bytes += block->mapped;
-      ++all.kept_count;
+      keep(all, block);
       return true;
     }
   }
@@ -175,7 +221,33 @@ void release(void* block) {
   if (block && !give_back_large(block)) std::free(block);
 }
 
+void warm_blocks() {
+  // Linux gives each thread its own priority.
+  setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
+  Block* const stretch = map_block(warm_bytes);
+  if (!stretch) return;
+  unsigned char* const start = reinterpret_cast<unsigned char*>(stretch);
+  Blocks& all = blocks();
+  for (std::size_t done = 0; done < warm_bytes; done += warm_piece) {
+    unsigned char* const piece = start + done;
+    const std::size_t bytes = std::min(warm_piece, warm_bytes - done);
+    for (std::size_t at = 0; at < bytes; at += small_page) piece[at] = 0;
+    Block* const block = reinterpret_cast<Block*>(piece);
+    block->mapped = bytes;
+    const std::lock_guard<std::mutex> hold(all.lock);
+    all.peak_bytes = std::max(all.peak_bytes, all.in_use_bytes + all.kept_bytes + bytes);
+    keep(all, block);
+  }
+}
+
 }  // namespace
+
+void warm_blocks_in_background() {
+  try {
+    std::thread(warm_blocks).detach();
+  } catch (const std::exception&) {
+  }
+}
 
 void trim_idle_blocks() {
   Blocks& all = blocks();
@@ -183,16 +255,25 @@ void trim_idle_blocks() {
   {
     const std::lock_guard<std::mutex> hold(all.lock);
     if (Clock::now() - all.last_taken < std::chrono::duration<double>(idle_seconds)) return;
-    // The largest go first: those are the ones a smaller picture cannot use.
+    // The largest go first, those are the ones a smaller picture cannot
+    // use; of the last one only what is beyond the warm size goes.
     while (all.kept_bytes > warm_bytes) {
       Block* largest = all.kept;
       for (Block* b = all.kept; b; b = b->next)
         if (b->mapped > largest->mapped) largest = b;
-      unlink(&all.kept, largest);
-      all.kept_bytes -= largest->mapped;
-      --all.kept_count;
-      largest->next = released;
-      released = largest;
+      const std::size_t excess = all.kept_bytes - warm_bytes;
+      Block* gone = largest;
+      if (largest->mapped > excess) {
+        largest->mapped -= excess;
+        gone = reinterpret_cast<Block*>(end_of(largest));
+        gone->mapped = excess;
+      } else {
+        unlink(&all.kept, largest);
+        --all.kept_count;
+      }
+      all.kept_bytes -= gone->mapped;
+      gone->next = released;
+      released = gone;
     }
     all.peak_bytes = all.in_use_bytes + all.kept_bytes;
   }

@@ -6,7 +6,8 @@
 // While the program works, it keeps at most what its large blocks in use
 // have ever added up to at once, less those in use now, and at most
 // max_kept_blocks blocks; once no large block has been asked for during
-// idle_seconds, it keeps warm_bytes.
+// idle_seconds, it keeps warm_bytes. Kept blocks are cut to the size asked
+// for, and neighbours in memory join again when both are kept.
 
 #include <cstddef>
 
@@ -16,6 +17,12 @@ constexpr double idle_seconds = 3.0;
 // What one drop of a 24-megapixel picture takes: the file's bytes, the
 // decoded picture and the viewer's copy of it.
 constexpr std::size_t warm_bytes = std::size_t(160) << 20;
+
+// Starts a thread of the lowest priority that maps warm_bytes, touches every
+// page and hands them to the kept blocks piece by piece, so that the first
+// drop after start-up finds its memory ready; returns at once. Without a
+// thread the program runs on as before.
+void warm_blocks_in_background();
 
 // Gives the kept blocks beyond warm_bytes back to the system when the
 // program has been idle for idle_seconds; for a timer of the event loop.

@@ -46,6 +46,7 @@ int main(int argc, char** argv) {
   set_window_icon();
   controller = new WMain(argc, argv);
   controller->open_first_image(files_named(argc, argv));
+  warm_blocks_in_background();
   Fl::add_timeout(idle_check_seconds, trim_when_idle);
   const int status = controller->run();
   std::free(program_folder);

@@ -100,18 +100,15 @@ void WMain::on_click(Fl_ImageViewer*, int, int, int) {}
 
 void WMain::on_key(Fl_ImageViewer*, std::uint16_t, int, int, int) {}
 
-// Reads, decodes and shows one dropped path; null when it is passed over.
-// Running out of memory for a file passes it over like any other that does
-// not decode: the viewer switches to a new picture whole or not at all, so
-// the previous one stays whole.
-imagecore::ImagePtr WMain::show_file(const std::string& plain) {
+// Reads and decodes one dropped path; null when it is passed over, running
+// out of memory included. The file's bytes go on return, before the viewer
+// copies the picture.
+imagecore::ImagePtr WMain::decode_file(const std::string& plain) {
   try {
     const std::optional<imageio::ImageFile> file =
         imageio::read_image_file(platform::widen_utf8(plain));
     if (!file) return nullptr;
-    imagecore::ImagePtr img = imageio::decode_image(*file);
-    if (img) viewer->image(img.get(), fit_to_height);
-    return img;
+    return imageio::decode_image(*file);
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
@@ -135,10 +132,20 @@ void WMain::open_first_image(const std::vector<std::string>& paths) {
   fl_cursor(FL_CURSOR_WAIT);
   Fl::flush();
   for (const std::string& plain : paths) {
-    imagecore::ImagePtr img = show_file(plain);
+    imagecore::ImagePtr img = decode_file(plain);
     if (!img) continue;
+    // The previous picture goes before the viewer copies the new one, so
+    // that the copy reuses its memory instead of touching fresh pages.
     rgbtools::discard_image(current_image);
     current_image = img.release();
+    try {
+      viewer->image(current_image, fit_to_height);
+    } catch (const std::bad_alloc&) {
+      // The viewer keeps showing the previous picture, whole; the file is
+      // passed over like one that does not decode.
+      rgbtools::discard_image(current_image);
+      continue;
+    }
     break;
   }
   fl_cursor(FL_CURSOR_DEFAULT);

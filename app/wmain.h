@@ -46,8 +46,10 @@ class WMain : public Fl_ImageViewerNotifier {
   Fl_Box* strip_box = nullptr;
   Fl_Group* lower_group = nullptr;
   Fl_ImageViewer* viewer = nullptr;
-  Fl_RGB_Image* strip_image = nullptr;    // owned: the strip box's backdrop
-  Fl_RGB_Image* current_image = nullptr;  // owned: the picture last decoded
+  Fl_RGB_Image* strip_image = nullptr;  // owned: the strip box's backdrop
+  // owned: the picture last decoded; null when the viewer had no memory to
+  // take it (the viewer then still shows the one before)
+  Fl_RGB_Image* current_image = nullptr;
   // The Windows user-folder variables, read at start-up on purpose although
   // nothing uses them yet; unset ones are empty.
   platform::wide_string user_profile_dir;
@@ -61,7 +63,7 @@ class WMain : public Fl_ImageViewerNotifier {
   static void timer_proc(void* data);
 
  private:
-  imagecore::ImagePtr show_file(const std::string& plain);
+  imagecore::ImagePtr decode_file(const std::string& plain);
   void read_user_folders();
   void create_widgets();
   void start_worker();

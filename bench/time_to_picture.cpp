@@ -4,8 +4,8 @@
 // pixels. Prints one JSON line per drop:
 //   intake_ms  from letting go until the program reports the drop finished
 //              (it has read, decoded and fitted the picture),
-//   shown_ms   from letting go until the window's middle row shows the
-//              picture,
+//   shown_ms   from letting go until a row a quarter down the window shows
+//              the picture,
 //   cpu_ms     the program's processor time for the drop, all threads,
 //              counted until it has gone idle again; main_cpu_ms is the
 //              event thread's share, the rest is the worker threads',
@@ -17,15 +17,21 @@
 //   let_go_s   the moment of letting go on CLOCK_MONOTONIC, to line the
 //              drop up with a profile (perf record -k CLOCK_MONOTONIC),
 //   rss_kb     the program's resident memory once it has gone idle.
+// With --client gtk the drags come from a GTK 3 window driven by the real
+// pointer, as a file manager's do (the drag-and-drop round trip then
+// includes GTK's own answers); by default, from this tool's own source,
+// ready over the window before it lets go.
 // With --pause SECONDS the tool waits that long, the program idle, before
 // the first drop; with --idle SECONDS it waits that long after the last
 // drop and prints {"idle_rss_kb": ...}, the program's resident memory then.
 // The program is the one built beside this tool; it runs until all drops
-// are done. Each file must change the middle row from what the one before
+// are done. Each file must change that row from what the one before
 // left there.
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -34,14 +40,18 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/support/drag_source.h"
 #include "tests/support/x11_app.h"
 
 namespace {
+
+enum class Client { own, gtk };
 
 // CLOCK_MONOTONIC in GCC's and Clang's libraries.
 using Clock = std::chrono::steady_clock;
@@ -144,7 +154,7 @@ std::string file_uri(const std::string& path) {
       uri += hex[c & 15];
     }
   }
-  return uri + "\r\n";
+  return uri;
 }
 
 std::string absolute(const std::string& path) {
@@ -155,33 +165,124 @@ std::string absolute(const std::string& path) {
   return result;
 }
 
+// A file manager's drag (tests/support/gtk_drag_source.py) run as a child
+// process, which reports on a pipe when it let go and when GTK ended the drag.
+class GtkDrag {
+ public:
+  // Drags the file at `uri` from the GTK window to (x, y) on the root window.
+  GtkDrag(const std::string& uri, int x, int y) {
+    std::vector<std::string> args{"/usr/bin/python3", GTK_DRAG_SOURCE, "--times", uri,
+                                  std::to_string(x) + "," + std::to_string(y)};
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    int ends[2];
+    if (pipe(ends) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(ends[1], STDOUT_FILENO);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    close(ends[1]);
+    fd_ = ends[0];
+    if (pid_ < 0) return;
+    fcntl(fd_, F_SETFL, O_NONBLOCK);
+  }
+  ~GtkDrag() {
+    if (fd_ >= 0) close(fd_);
+    if (pid_ > 0) waitpid(pid_, nullptr, 0);
+  }
+  GtkDrag(const GtkDrag&) = delete;
+  GtkDrag& operator=(const GtkDrag&) = delete;
+
+  bool running() const { return pid_ > 0 && fd_ >= 0; }
+
+  // Reads what the drag has reported so far.
+  void look() {
+    char buffer[256];
+    ssize_t got;
+    while ((got = read(fd_, buffer, sizeof buffer)) > 0) said_.append(buffer, std::size_t(got));
+    std::size_t end;
+    while ((end = said_.find('\n')) != std::string::npos) {
+      std::istringstream line(said_.substr(0, end));
+      said_.erase(0, end + 1);
+      std::string what;
+      double seconds = 0;
+      if (!(line >> what >> seconds)) continue;
+      const Clock::time_point at(
+          std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds)));
+      if (what == "released") released = at;
+      if (what == "ended") ended = at;
+    }
+  }
+
+  Clock::time_point released{}, ended{};
+
+ private:
+  pid_t pid_ = -1;
+  int fd_ = -1;
+  std::string said_;
+};
+
+bool known(Clock::time_point t) { return t != Clock::time_point{}; }
+
 // Drops one file and prints what was measured; false when the drop was
 // refused or the picture never appeared.
-bool time_one_drop(Display* dpy, const testing_support::RunningProgram& program, int index,
-                   const std::string& path) {
+bool time_one_drop(Display* dpy, const testing_support::RunningProgram& program, Client client,
+                   int index, const std::string& path) {
   const Window window = program.window();
   XWindowAttributes attributes;
   if (!XGetWindowAttributes(dpy, window, &attributes)) return false;
   const int x = attributes.width / 2, y = attributes.height / 2;
-  const std::string before = row_of(dpy, window, y, attributes.width);
+  // A GTK drag's icon follows the pointer, from below the window up to its
+  // middle, and would show in a row it passes: the row watched is above it.
+  const int watched = attributes.height / 4;
+  const std::string before = row_of(dpy, window, watched, attributes.width);
   const std::string path_on_disk = absolute(path);
+  if (before.empty() || path_on_disk.empty()) return false;
+  const std::string uri = file_uri(path_on_disk);
+
+  // The own source has the drag ready over the window, so letting go is this
+  // tool's own moment; GTK's drag reports it.
+  Clock::time_point let_go{}, finished{}, shown{};
+  std::function<void()> follow_drag;
   testing_support::DragSource source(dpy);
-  if (before.empty() || path_on_disk.empty() || !source.offer(window, x, y)) {
-    std::fprintf(stderr, "time_to_picture: the window did not take the drag of %s\n", path.c_str());
-    return false;
+  std::unique_ptr<GtkDrag> gtk;
+  ProgramUsage before_drop;
+  if (client == Client::own) {
+    if (!source.offer(window, x, y)) {
+      std::fprintf(stderr, "time_to_picture: the window did not take the drag of %s\n",
+                   path.c_str());
+      return false;
+    }
+    before_drop = usage_of(program.pid());
+    let_go = Clock::now();
+    source.release(window);
+    follow_drag = [&, uri_list = uri + "\r\n"] {
+      if (!known(finished) && source.serve(uri_list)) finished = Clock::now();
+    };
+  } else {
+    int root_x = 0, root_y = 0;
+    Window child;
+    XTranslateCoordinates(dpy, window, DefaultRootWindow(dpy), x, y, &root_x, &root_y, &child);
+    before_drop = usage_of(program.pid());
+    gtk = std::make_unique<GtkDrag>(uri, root_x, root_y);
+    if (!gtk->running()) return false;
+    follow_drag = [&] {
+      gtk->look();
+      let_go = gtk->released;
+      finished = gtk->ended;
+    };
   }
 
-  const std::string uri = file_uri(path_on_disk);
-  const ProgramUsage before_drop = usage_of(program.pid());
-  const auto let_go = Clock::now();
-  source.release(window);
-  Clock::time_point finished{}, shown{};
+  const auto started = Clock::now();
   std::string picture;
-  while ((finished == Clock::time_point{} || picture.empty()) &&
-         Clock::now() - let_go < give_up_after) {
-    if (finished == Clock::time_point{} && source.serve(uri)) finished = Clock::now();
+  while ((!known(finished) || !known(let_go) || picture.empty()) &&
+         Clock::now() - started < give_up_after) {
+    follow_drag();
     if (picture.empty()) {
-      std::string row = row_of(dpy, window, y, attributes.width);
+      std::string row = row_of(dpy, window, watched, attributes.width);
       if (!row.empty() && row != before) {
         shown = Clock::now();
         picture = std::move(row);
@@ -189,7 +290,7 @@ bool time_one_drop(Display* dpy, const testing_support::RunningProgram& program,
     }
     std::this_thread::sleep_for(watch_interval);
   }
-  if (picture.empty() || finished == Clock::time_point{}) {
+  if (picture.empty() || !known(finished) || !known(let_go)) {
     std::fprintf(stderr, "time_to_picture: %s was not shown\n", path.c_str());
     return false;
   }
@@ -197,7 +298,7 @@ bool time_one_drop(Display* dpy, const testing_support::RunningProgram& program,
   // Until the program is idle, watch whether the shown row changes again.
   int changed_again = 0;
   wait_until_idle(program.pid(), [&] {
-    std::string row = row_of(dpy, window, y, attributes.width);
+    std::string row = row_of(dpy, window, watched, attributes.width);
     if (!row.empty() && row != picture) {
       ++changed_again;
       picture = std::move(row);
@@ -223,18 +324,26 @@ bool time_one_drop(Display* dpy, const testing_support::RunningProgram& program,
 
 int main(int argc, char** argv) {
   double pause_s = 0, idle_s = -1;
+  Client client = Client::own;
   int first_file = 1;
+  bool understood = true;
   for (; first_file + 1 < argc; first_file += 2) {
-    const std::string option = argv[first_file];
+    const std::string option = argv[first_file], value = argv[first_file + 1];
     if (option == "--pause")
-      pause_s = std::atof(argv[first_file + 1]);
+      pause_s = std::atof(value.c_str());
     else if (option == "--idle")
-      idle_s = std::atof(argv[first_file + 1]);
+      idle_s = std::atof(value.c_str());
+    else if (option == "--client" && (value == "own" || value == "gtk"))
+      client = value == "own" ? Client::own : Client::gtk;
+    else if (option.rfind("--", 0) == 0)
+      understood = false;
     else
       break;
   }
-  if (first_file >= argc) {
-    std::fprintf(stderr, "usage: time_to_picture [--pause SECONDS] [--idle SECONDS] FILE...\n");
+  if (!understood || first_file >= argc) {
+    std::fprintf(stderr,
+                 "usage: time_to_picture [--pause SECONDS] [--idle SECONDS] [--client own|gtk] "
+                 "FILE...\n");
     return 2;
   }
   Display* dpy = XOpenDisplay(nullptr);
@@ -253,7 +362,7 @@ int main(int argc, char** argv) {
       wait_until_idle(program.pid(), [] {});
       std::this_thread::sleep_for(std::chrono::duration<double>(pause_s));
       for (int i = first_file; i < argc && ok; ++i)
-        ok = time_one_drop(dpy, program, i - first_file + 1, argv[i]);
+        ok = time_one_drop(dpy, program, client, i - first_file + 1, argv[i]);
       if (ok && idle_s >= 0) {
         std::this_thread::sleep_for(std::chrono::duration<double>(idle_s));
         std::printf("{\"idle_rss_kb\": %ld}\n", resident_kb(program.pid()));

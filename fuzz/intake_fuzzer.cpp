@@ -1,8 +1,9 @@
 // libFuzzer target for the whole intake (built by scripts/fuzz.sh): bytes
 // become the picture the program would show, through the kind told by the
-// first bytes, the declared-size check, the JPEG (RGB and CMYK), PNG and BMP
-// decoders, the grey widening, the Exif turn, and the embedded profiles'
-// readers and their conversion to sRGB. A picture limit of 64
+// first bytes, the declared-size check, the JPEG (RGB and CMYK), PNG, BMP,
+// WebP, GIF, TIFF and HEIF (HEIC and AVIF) decoders, the grey widening, the
+// turns that Exif blocks, TIFF tags and HEIF transforms ask for, and the
+// embedded profiles' readers and their conversion to sRGB. A picture limit of 64
 // kilopixels keeps huge declared sizes cheap; every picture that decodes must
 // have the shape the viewer takes.
 

@@ -10,8 +10,13 @@
 #include <utility>
 
 #include "imageio/colour_profile.h"
+#include "imageio/decode_gif.h"
+#include "imageio/decode_heif.h"
+#include "imageio/decode_tiff.h"
+#include "imageio/decode_webp.h"
 #include "imageio/embedded_profile.h"
 #include "imageio/exif_orientation.h"
+#include "imageio/icc_profile.h"
 #include "imageio/jpeg_cmyk.h"
 #include "imageio/jpeg_rgb.h"
 #include "imageio/picture_limits.h"
@@ -76,6 +81,10 @@ imagecore::ImagePtr decode_kind(const ImageFile& file, std::uint64_t max_pixels,
     case FileKind::bmp:
       return imagecore::ImagePtr(
           rgbtools::load_bmp(bytes, static_cast<unsigned>(file.length), max_pixels));
+    case FileKind::webp: return decode_webp(bytes, file.length, max_pixels, icc);
+    case FileKind::gif: return decode_gif(bytes, file.length, max_pixels);
+    case FileKind::tiff: return decode_tiff(bytes, file.length, max_pixels, icc);
+    case FileKind::heif: return decode_heif(bytes, file.length, max_pixels, icc);
   }
   return nullptr;
 }

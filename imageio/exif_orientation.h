@@ -1,6 +1,6 @@
 #pragma once
-// The Exif orientation of a JPEG file: how its stored picture must be
-// mirrored and turned to be seen as it was taken.
+// The Exif orientation of a JPEG file or an Exif block: how the stored
+// picture must be mirrored and turned to be seen as it was taken.
 
 #include <cstddef>
 
@@ -13,5 +13,9 @@ constexpr int exif_upright = 1;
 // image data, 1 to 8. Files without one, and unreadable, cut or
 // out-of-range tags, give exif_upright. Reads only bytes [0, size).
 int exif_orientation(const unsigned char* jpeg, std::size_t size);
+
+// The orientation tag in the first directory of an Exif block's TIFF
+// structure (the bytes after "Exif\0\0"), 1 to 8; exif_upright as above.
+int exif_block_orientation(const unsigned char* tiff, std::size_t size);
 
 }  // namespace imageio

@@ -20,6 +20,12 @@ constexpr std::uint8_t first_restart = 0xD0;
 // The length field counts itself.
 constexpr std::uint16_t length_field_size = 2;
 
+constexpr std::uint8_t first_application = 0xE0, last_application = 0xEF, comment = 0xFE;
+
+bool skipped_when_short(std::uint8_t marker) {
+  return (marker >= first_application && marker <= last_application) || marker == comment;
+}
+
 bool stands_alone(std::uint8_t marker) {
   return marker == temporary || (marker >= first_restart && marker <= start_of_image);
 }
@@ -48,7 +54,14 @@ std::optional<JpegSegment> JpegSegments::next() {
     }
     if (stands_alone(byte)) continue;
     const std::uint16_t length = in_.be_u16();
-    if (in_.failed() || length < length_field_size) break;
+    if (in_.failed()) break;
+    if (length < length_field_size) {
+      // libjpeg reads on right after the length of an application or
+      // comment segment that is too short to hold it.
+      if (rule_ == JpegWalk::like_decoder && skipped_when_short(byte))
+        return JpegSegment{byte, in_.take(0), 0};
+      break;
+    }
     const std::size_t declared = length - length_field_size;
     const std::size_t held = std::min(declared, in_.remaining());
     if (held < declared && rule_ == JpegWalk::whole_segments) break;

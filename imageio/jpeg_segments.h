@@ -35,7 +35,9 @@ class JpegSegments {
 
   // The next segment; nullopt at the start of the image data (SOS), the
   // end-of-image marker, the end of the bytes, a length below 2, or where
-  // the rule stops, and from then on.
+  // the rule stops, and from then on. Walking like_decoder, an application
+  // or comment segment with a length below 2 is handed out empty and the
+  // walk goes on after its length, as libjpeg reads it.
   std::optional<JpegSegment> next();
 
  private:

@@ -35,8 +35,10 @@ static_assert(max_picture_bytes * 2 <= std::uint64_t(2) << 30);
 
 // The pixels (width * height) a file of the given kind declares in its
 // header, found as the decoder finds it (a bitmap's rows counted with its
-// mask's); nullopt when the header is cut short, not where the decoder looks
-// for it, or one the decoder refuses. Reads only bytes [0, length).
+// mask's, a GIF's logical screen grown to hold its first frame, a WebP's
+// canvas, a HEIF file's primary picture as libheif reads its boxes);
+// nullopt when the header is cut short, not where the decoder looks for it,
+// or one the decoder refuses. Reads only bytes [0, length).
 std::optional<std::uint64_t> declared_pixels(FileKind kind, const unsigned char* bytes,
                                              std::size_t length);
 

@@ -117,10 +117,12 @@ if [[ "$deb_headers" != "$expected" ]]; then
   exit 1
 fi
 # dpkg-shlibdeps names the packages of the shared libraries the program
-# links; libpng, libjpeg and X11 come in through FLTK's.
+# links; libpng, libjpeg and X11 come in through FLTK's, the WebP, GIF, TIFF
+# and HEIF libraries through the decode layer.
 depends=$(dpkg-deb -f "$deb" Depends)
 names=$(tr ',' '\n' <<<"$depends" | awk '{print $1}')
-for package in libc6 libstdc++6 libgomp1 libfltk1.3 libfltk-images1.3; do
+for package in libc6 libstdc++6 libgomp1 libfltk1.3 libfltk-images1.3 libwebp7 libwebpdemux2 \
+  libgif7 libtiff6 libheif1; do
   grep -qxF "$package" <<<"$names" || { echo "Depends lacks $package: $depends" >&2; exit 1; }
 done
 # The development packages of what find_package and pkg-config pull in.

@@ -5,8 +5,13 @@
 # JPEGs from cjpeg and ImageMagick (baseline, progressive, restart markers,
 # 4:2:0, 4:2:2 and 4:4:4, grey, CMYK, YCCK, Exif-turned in both byte orders),
 # PNGs from Pillow and ImageMagick (grey, grey with alpha, palette, 16-bit,
-# interlaced, RGBA), pictures with embedded profiles from Pillow (sRGB in a
-# PNG, Adobe RGB in a JPEG and a PNG, a small CMYK press profile in an Adobe CMYK JPEG)
+# interlaced, RGBA), WebPs from cwebp, img2webp and exiftool (lossy, lossless,
+# with alpha, animated, Exif-turned), GIFs from ImageMagick (plain,
+# interlaced, transparent, animated), TIFFs from ImageMagick, tiffcp and
+# tiffset (LZW, 16-bit, grey, with alpha, tiled, multi-page, turned by its
+# Orientation tag), HEIC from heif-enc, AVIF from avifenc (with alpha,
+# rotated), pictures with embedded profiles from Pillow (sRGB in a PNG, Adobe
+# RGB in a JPEG and a PNG, a small CMYK press profile in an Adobe CMYK JPEG)
 # and the BMP test corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -88,3 +93,31 @@ EOF
 "$convert" "$work/source.ppm" -interlace PNG -define png:color-type=2 "$out/interlaced.png"
 "$convert" "$work/source.ppm" -depth 16 -define png:bit-depth=16 -define png:color-type=2 "$out/rgb_16bit.png"
 cp tests/data/bmp/*.bmp "$out/"
+
+"$convert" "$work/source.ppm" "$work/source.png"
+"$convert" "$work/source.png" -flop "$work/flop.png"
+"$convert" "$work/source.png" -alpha set -channel A -evaluate set 50% +channel "$work/alpha.png"
+cwebp -quiet -q 70 "$work/source.png" -o "$out/lossy.webp"
+cwebp -quiet -lossless "$work/source.png" -o "$out/lossless.webp"
+cwebp -quiet -q 70 "$work/alpha.png" -o "$out/alpha.webp"
+img2webp -loop 0 -lossy "$work/source.png" -d 100 "$work/flop.png" -o "$out/animated.webp" 2>/dev/null
+cp "$out/lossy.webp" "$out/turned.webp"
+exiftool -q -q -overwrite_original -Orientation#=6 "$out/turned.webp"
+
+"$convert" "$work/source.ppm" -colors 16 "$out/plain.gif"
+"$convert" "$work/source.ppm" -colors 8 -interlace GIF "$out/interlaced.gif"
+"$convert" "$work/source.png" -colors 16 -transparent "$("$convert" "$work/source.ppm" -format '%[pixel:p{0,0}]' info:)" "$out/transparent.gif"
+"$convert" -delay 10 "$work/source.ppm" "$work/flop.png" -colors 16 -loop 0 "$out/animated.gif"
+
+"$convert" "$work/source.ppm" -compress lzw "$out/plain.tiff"
+"$convert" "$work/source.ppm" -depth 16 -compress none "$out/rgb_16bit.tiff"
+"$convert" "$work/source.ppm" -colorspace gray "$out/grey.tiff"
+"$convert" "$work/alpha.png" -compress zip "$out/alpha.tiff"
+tiffcp -t -w 16 -l 16 "$out/plain.tiff" "$out/tiled.tiff"
+tiffcp "$out/plain.tiff" "$out/rgb_16bit.tiff" "$out/multipage.tiff"
+cp "$out/plain.tiff" "$out/turned.tiff"
+tiffset -s 274 6 "$out/turned.tiff"
+
+heif-enc -q 50 "$work/source.png" -o "$out/plain.heic" >/dev/null
+avifenc -s 10 --min 30 --max 40 "$work/alpha.png" "$out/alpha.avif" >/dev/null
+avifenc -s 10 --min 30 --max 40 --irot 1 "$work/source.png" "$out/turned.avif" >/dev/null

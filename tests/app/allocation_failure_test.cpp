@@ -122,7 +122,9 @@ TEST(AllocationFailure, BmpDecode) {
 
 // Each allocation of a drop failing in turn (reading, decoding, the viewer's
 // copy and its fit): the drop passes the file over, the earlier picture
-// stays shown whole, and nothing is left behind.
+// stays shown whole, and nothing is left behind. The earlier decoded
+// picture is let go before the viewer copies the new one, so a failure
+// from then on leaves none held.
 TEST(AllocationFailure, DropKeepsThePreviousPicture) {
   testing_support::TempFolder dir;
   Bytes red(40 * 20 * 3);
@@ -142,23 +144,33 @@ TEST(AllocationFailure, DropKeepsThePreviousPicture) {
 
   const std::string bmp_path = dir.file("black.bmp");
   struct Seen {
-    bool kept;
+    bool kept, let_go;
   };
   std::vector<Seen> seen;
   seen.reserve(1000);
   const auto failures = fail_each_allocation([&] {
+    const bool held = m.current_image != nullptr;
     m.on_drop_files(m.viewer, bmp_path.c_str());
-    if (m.current_image != before) return;
+    if (m.current_image && m.current_image != before) return;
     seen.push_back({m.viewer->image_copy() == before_copy &&
-                    m.viewer->display_copy() == before_display && m.viewer->multiplier() == 22.0f});
+                        m.viewer->display_copy() == before_display &&
+                        m.viewer->multiplier() == 22.0f,
+                    held && !m.current_image});
   });
   ASSERT_FALSE(failures.empty());
   ASSERT_EQ(seen.size(), failures.size());
+  int let_go = 0;
   for (std::size_t i = 0; i < failures.size(); ++i) {
     EXPECT_FALSE(failures[i].threw) << "allocation " << i + 1;
-    EXPECT_EQ(failures[i].leaked, 0) << "allocation " << i + 1;
+    if (seen[i].let_go)
+      EXPECT_LT(failures[i].leaked, 0) << "allocation " << i + 1;
+    else
+      EXPECT_EQ(failures[i].leaked, 0) << "allocation " << i + 1;
     EXPECT_TRUE(seen[i].kept) << "allocation " << i + 1;
+    let_go += seen[i].let_go;
   }
+  // The viewer's copy fails after the earlier decoded picture went, once.
+  EXPECT_EQ(let_go, 1);
   // The last run went through: the bitmap is shown.
   ASSERT_NE(m.current_image, before);
   EXPECT_EQ(m.viewer->image_copy()->w(), 30);

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -147,5 +148,67 @@ INSTANTIATE_TEST_SUITE_P(
                       DragPath{"BottomLeftCorner", {{0, 480}, {0, 439}}},
                       DragPath{"BottomRightCorner", {{680, 439}, {639, 439}}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Waits up to five seconds for a window pixel to come within `tolerance` of
+// this colour in each channel.
+bool pixel_nears(const testing_support::RunningProgram& app, int x, int y, long colour,
+                 int tolerance) {
+  for (int i = 0; i < 250; ++i) {
+    const long got = app.pixel(x, y);
+    bool near = true;
+    for (int shift : {16, 8, 0})
+      near =
+          near && std::abs(int((got >> shift) & 0xFF) - int((colour >> shift) & 0xFF)) <= tolerance;
+    if (near) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+// Each kind the program opens besides JPEG, PNG and BMP, as their own
+// encoders write it, dropped in turn from GTK onto one running program.
+TEST(EveryKindDropped, IsShownFromAFileManager) {
+  testing_support::TempFolder dir;
+  struct Picture {
+    const char* name;
+    long colour;
+    std::string encode;  // from src.png
+    int tolerance;       // for lossy codecs
+  } pictures[] = {
+      {"red.webp", 0xFF0000, "cwebp -quiet -lossless src.png -o red.webp", 0},
+      {"green.gif", 0x00FF00, "convert src.png green.gif", 0},
+      {"blue.tiff", 0x0000FF, "convert src.png -compress lzw blue.tiff", 0},
+      {"yellow.heic", 0xFFFF00, "heif-enc -q 90 src.png -o yellow.heic >/dev/null", 8},
+      {"magenta.avif", 0xFF00FF, "avifenc -s 10 src.png magenta.avif >/dev/null", 8},
+  };
+  for (const Picture& picture : pictures) {
+    std::vector<std::uint8_t> rgb(200 * 220 * 3);
+    for (std::size_t i = 0; i < rgb.size(); i += 3)
+      for (int c = 0; c < 3; ++c) rgb[i + c] = std::uint8_t(picture.colour >> (16 - 8 * c));
+    testing_support::write_file(dir.file("src.png"), testing_support::encode_png(200, 220, 3, rgb));
+    testing_support::run_tool("cd " + dir.path() + " && " + picture.encode);
+  }
+
+  Display* dpy = XOpenDisplay(nullptr);
+  ASSERT_NE(dpy, nullptr);
+  {
+    testing_support::RunningProgram app(dpy, QUILLMERE_BINARY, "Quillmere");
+    ASSERT_NE(app.window(), 0u);
+    ASSERT_TRUE(pixel_becomes(app, 320, 220, 0x000000));
+    int left = 0, top = 0;
+    Window child;
+    XTranslateCoordinates(dpy, app.window(), DefaultRootWindow(dpy), 0, 0, &left, &top, &child);
+    const std::vector<testing_support::RootPoint> path = {{left + 320, top + 220},
+                                                          {left + 320, top + 25}};
+    for (const Picture& picture : pictures) {
+      SCOPED_TRACE(picture.name);
+      EXPECT_EQ(testing_support::gtk_drag("file://" + dir.file(picture.name), path), 0);
+      EXPECT_TRUE(pixel_nears(app, 320, 220, picture.colour, picture.tolerance));
+      EXPECT_TRUE(pixel_becomes(app, 119, 220, 0x000000));
+    }
+    EXPECT_EQ(app.close_and_wait(), 0);
+  }
+  XCloseDisplay(dpy);
+}
 
 }  // namespace

@@ -1,19 +1,21 @@
 // The program's operator new, linked into this test program in place of
 // the standard one: freed large blocks come back, from any thread, within
-// the bound; sizes no system can give throw. Each test counts on a fresh
+// the bound, cut and joined as asked for; a warmed pool costs a drop no page
+// faults; sizes no system can give throw. Each test counts on a fresh
 // process, as CTest runs them.
 
 #include "app/large_block_new.h"
 
 #include <gtest/gtest.h>
 #include <omp.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <new>
-#include <set>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "imagecore/parallel.h"
@@ -32,27 +34,77 @@ Block filled(std::size_t bytes, unsigned char value) {
   return block;
 }
 
+// Whether [p, p + bytes) lies in one of the blocks of `stretches`.
+bool within(const std::vector<std::pair<unsigned char*, std::size_t>>& stretches,
+            const unsigned char* p, std::size_t bytes) {
+  for (const auto& [start, size] : stretches)
+    if (p >= start && p + bytes <= start + size) return true;
+  return false;
+}
+
+// The page faults this process has taken so far.
+long page_faults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt + usage.ru_majflt;
+}
+
 // A drop's worth of blocks (a file, a picture, its copy) freed and asked
-// for again gives the same blocks back, a smaller request the smallest
-// that fits, and small blocks are left to the heap.
+// for again comes from the same memory, a smaller request too, and small
+// blocks are left to the heap.
 TEST(LargeBlockNew, FreedLargeBlocksAreHandedOutAgain) {
   const std::size_t sizes[] = {9 * MiB, 72 * MiB, 72 * MiB};
-  std::set<unsigned char*> first;
+  std::vector<std::pair<unsigned char*, std::size_t>> first;
   {
     std::vector<Block> drop;
     for (std::size_t s : sizes) drop.push_back(filled(s, 1));
-    for (const Block& b : drop) first.insert(b.get());
+    for (std::size_t i = 0; i < drop.size(); ++i) first.emplace_back(drop[i].get(), sizes[i]);
   }
   EXPECT_GE(kept_block_bytes(), 153 * MiB);
   std::vector<Block> again;
   for (std::size_t s : sizes) again.push_back(filled(s, 2));
-  for (const Block& b : again) EXPECT_EQ(first.count(b.get()), 1u);
-  EXPECT_EQ(kept_block_bytes(), 0u);
+  for (std::size_t i = 0; i < again.size(); ++i)
+    EXPECT_TRUE(within(first, again[i].get(), sizes[i])) << i;
+  EXPECT_LT(kept_block_bytes(), 2 * large_block_bytes);
   again.pop_back();
   const Block smaller = filled(large_block_bytes, 3);
-  EXPECT_EQ(first.count(smaller.get()), 1u);
+  EXPECT_TRUE(within(first, smaller.get(), large_block_bytes));
   const Block small = filled(large_block_bytes - 1, 4);
-  EXPECT_EQ(first.count(small.get()), 0u);
+  EXPECT_FALSE(within(first, small.get(), 1));
+}
+
+// A kept block serves smaller requests from its parts, and the parts, kept
+// again, join into the block they were: it serves its full size once more.
+TEST(LargeBlockNew, KeptBlocksAreCutAndJoinedAgain) {
+  unsigned char* whole = nullptr;
+  { whole = filled(72 * MiB, 1).get(); }
+  const std::size_t kept = kept_block_bytes();
+  ASSERT_GE(kept, 72 * MiB);
+  {
+    const Block a = filled(8 * MiB, 2), b = filled(40 * MiB, 3);
+    EXPECT_TRUE(within({{whole, kept}}, a.get(), 8 * MiB));
+    EXPECT_TRUE(within({{whole, kept}}, b.get(), 40 * MiB));
+    EXPECT_LT(kept_block_bytes(), kept - 48 * MiB + large_block_bytes);
+  }
+  EXPECT_EQ(kept_block_bytes(), kept);
+  const Block again = filled(72 * MiB, 4);
+  EXPECT_EQ(again.get(), whole);
+}
+
+// Warmed at start-up, the pool gives a drop's blocks without a page fault.
+TEST(LargeBlockNew, AWarmedPoolServesADropWithoutFaults) {
+  warm_blocks_in_background();
+  for (int i = 0; i < 1000 && kept_block_bytes() < warm_bytes; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_EQ(kept_block_bytes(), warm_bytes);
+  const long before = page_faults();
+  const Block file = filled(8 * MiB, 1), picture = filled(72 * MiB, 2), copy = filled(72 * MiB, 3);
+  const long warm_faults = page_faults() - before;
+  // Fresh memory costs a fault per page, 2 MiB ones at best.
+  const long fresh_before = page_faults();
+  const Block fresh = filled(72 * MiB, 4);
+  EXPECT_GE(page_faults() - fresh_before, long(72 * MiB / (2 * MiB)));
+  EXPECT_LT(warm_faults, 8);
 }
 
 // Kept blocks never take the program's large blocks above the most it had
@@ -100,8 +152,7 @@ TEST(LargeBlockNew, AnIdleProgramKeepsTheWarmSize) {
   EXPECT_GT(kept_block_bytes(), warm_bytes);
   std::this_thread::sleep_for(std::chrono::duration<double>(idle_seconds));
   trim_idle_blocks();
-  EXPECT_LE(kept_block_bytes(), warm_bytes);
-  EXPECT_GT(kept_block_bytes(), 0u);
+  EXPECT_EQ(kept_block_bytes(), warm_bytes);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "imageio/file_kind.h"
 #include "imageio/picture_limits.h"
 #include "platform/utf.h"
 #include "tests/rgbtools/bmp_builder.h"
@@ -69,6 +70,46 @@ TEST(ReadImageFile, SniffsAndReadsWholeFiles) {
     const Bytes written = contents(dir.file(c.name));
     ASSERT_EQ(file->length, written.size()) << c.name;
     EXPECT_EQ(Bytes(file->bytes.get(), file->bytes.get() + file->length), written) << c.name;
+  }
+}
+
+// The first bytes of each kind, padded to the bytes sniffed.
+TEST(FileKind, TakenFromTheFirstBytes) {
+  using Text = std::string;
+  // A type box of `size` bytes: its major brand, a minor version, then the
+  // compatible brands.
+  auto ftyp = [](std::uint8_t size, const Text& brands) {
+    return Text("\0\0\0", 3) + char(size) + "ftyp" + brands.substr(0, 4) + Text(4, '\0') +
+           brands.substr(4);
+  };
+  struct {
+    const char* name;
+    Text first;
+    std::optional<FileKind> kind;
+  } cases[] = {
+      {"webp", Text("RIFF\x10\0\0\0WEBPVP8L", 16), FileKind::webp},
+      {"riff wave", Text("RIFF\x10\0\0\0WAVEfmt ", 16), std::nullopt},
+      {"gif87a", "GIF87a", FileKind::gif},
+      {"gif89a", "GIF89a", FileKind::gif},
+      {"gif88a", "GIF88a", std::nullopt},
+      {"tiff little-endian", Text("II*\0", 4), FileKind::tiff},
+      {"tiff big-endian", Text("MM\0*", 4), FileKind::tiff},
+      {"tiff byte orders mixed", Text("MI\0*", 4), std::nullopt},
+      {"heic", ftyp(24, "heicmif1heic"), FileKind::heif},
+      {"generic heif", ftyp(24, "mif1heic"), FileKind::heif},
+      {"avif", ftyp(28, "avifavifmif1miaf"), FileKind::heif},
+      {"avif sequence", ftyp(28, "avisavismsf1"), FileKind::heif},
+      {"compatible brand last within the bytes", ftyp(32, "isomiso2mp41mp42avif"), FileKind::heif},
+      {"brand past the box's end", ftyp(20, "isomiso2avif"), std::nullopt},
+      {"mp4 video", ftyp(24, "isomiso2mp41"), std::nullopt},
+      {"no type box", Text("\0\0\0\x18moovheic", 12), std::nullopt},
+  };
+  for (const auto& c : cases) {
+    Bytes bytes(c.first.begin(), c.first.end());
+    bytes.resize(imageio::sniffed_bytes, 0);
+    EXPECT_EQ(imageio::file_kind(bytes.data(), bytes.size()), c.kind) << c.name;
+    bytes.pop_back();
+    EXPECT_EQ(imageio::file_kind(bytes.data(), bytes.size()), std::nullopt) << c.name;
   }
 }
 

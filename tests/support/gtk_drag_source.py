@@ -4,7 +4,10 @@ as file managers do, and the real pointer, driven through XTest, presses on
 it, moves along the given path in small steps and lets go at its last point,
 so GTK itself sends every XDND message as it does for a person's drag.
 
-usage: gtk_drag_source.py URI X,Y [X,Y ...]   (root window coordinates)
+usage: gtk_drag_source.py [--times] URI X,Y [X,Y ...]   (root window coordinates)
+
+With --times it prints "released SECONDS" when it lets go and "ended SECONDS"
+when GTK ends the drag, on CLOCK_MONOTONIC, for timing what a drop costs.
 
 Exit status: 0 when GTK ended the drag as dropped, 1 when the target refused
 the last position before the release, 2 when the drag did not end within ten
@@ -12,6 +15,7 @@ seconds. A target that refuses the drop itself still answers it as finished,
 which GTK counts as dropped: check what the target shows."""
 
 import sys
+import time
 
 import gi
 
@@ -48,9 +52,10 @@ def path_points(start, points):
 
 
 class Drag:
-    def __init__(self, uri, points):
+    def __init__(self, uri, points, times):
         self.uri = uri
         self.points = points
+        self.times = times
         self.result = EXIT_NO_END
         self.failed = False
         self.xtest = display.Display()
@@ -81,7 +86,12 @@ class Drag:
 
     def drag_end(self, _widget, _context):
         self.result = EXIT_REFUSED if self.failed else EXIT_DROPPED
+        self.say("ended")
         Gtk.main_quit()
+
+    def say(self, what):
+        if self.times:
+            print(what, time.monotonic(), flush=True)
 
     def fake(self, event, **where):
         xtest.fake_input(self.xtest, event, **where)
@@ -107,6 +117,7 @@ class Drag:
 
         def release():
             self.fake(X.ButtonRelease, detail=1)
+            self.say("released")
             return False
 
         GLib.timeout_add(STEP_MS, move)
@@ -115,9 +126,13 @@ class Drag:
 
 
 def main():
-    uri = sys.argv[1]
-    points = [tuple(int(v) for v in p.split(",")) for p in sys.argv[2:]]
-    drag = Drag(uri, points)
+    args = sys.argv[1:]
+    times = bool(args) and args[0] == "--times"
+    if times:
+        args = args[1:]
+    uri = args[0]
+    points = [tuple(int(v) for v in p.split(",")) for p in args[1:]]
+    drag = Drag(uri, points, times)
     Gtk.main()
     sys.exit(drag.result)
 
