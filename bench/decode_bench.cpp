@@ -1,6 +1,7 @@
 // Decoding 24-megapixel pictures: the BMP decoder on four kinds of file, the
-// whole intake of a JPEG against the JPEG decode alone, and the conversion of
-// an Adobe RGB photo to sRGB against that decode. The files come
+// whole intake of a JPEG against the JPEG decode alone, the conversion of
+// an Adobe RGB photo to sRGB against that decode, and a WebP, GIF, TIFF and
+// HEIC of the same photo. The files come
 // from bench/make_bench_data.py, in the folder named by QUILLMERE_BENCH_DATA;
 // without it these cases are skipped.
 
@@ -10,15 +11,19 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/wmain.h"
 #include "imagecore/image.h"
 #include "imageio/colour_profile.h"
+#include "imageio/decode_image.h"
 #include "imageio/embedded_profile.h"
+#include "imageio/file_kind.h"
 #include "imageio/jpeg_rgb.h"
 #include "rgbtools/rgbtools.h"
 
@@ -73,6 +78,24 @@ void adobe_rgb_to_srgb(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(imageio::convert_to_srgb(img.get(), icc));
 }
 
+// A file of one of the further kinds decoded from memory as a drop
+// decodes it: the declared size, the library's decode, the turn and colour.
+void decode_file(benchmark::State& state, const char* name) {
+  const auto bytes = read_all(data_file(name));
+  const std::optional<imageio::FileKind> kind = imageio::file_kind(bytes.data(), bytes.size());
+  if (!kind) {
+    state.SkipWithError("no benchmark data");
+    return;
+  }
+  imageio::ImageFile file{*kind, imagecore::new_pixels(bytes.size()), bytes.size()};
+  std::memcpy(file.bytes.get(), bytes.data(), bytes.size());
+  for (auto _ : state) {
+    const imagecore::ImagePtr img = imageio::decode_image(file);
+    if (!img) state.SkipWithError("the file did not decode");
+    benchmark::DoNotOptimize(img.get());
+  }
+}
+
 // Read, sniff, decode, keep, the viewer's copy and its fit to 640 x 440.
 void jpeg_intake(benchmark::State& state) {
   const std::string path = data_file("photo.jpg");
@@ -98,4 +121,8 @@ BENCHMARK_CAPTURE(load_bmp, rle8, "rle8.bmp")->Unit(benchmark::kMillisecond)->Us
 // reuse settles and two or three iterations do not decide the figure.
 BENCHMARK(jpeg_decode)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(4);
 BENCHMARK(adobe_rgb_to_srgb)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(4);
+BENCHMARK_CAPTURE(decode_file, webp, "photo.webp")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(decode_file, gif, "photo.gif")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(decode_file, tiff, "photo.tiff")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(decode_file, heic, "photo.heic")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(jpeg_intake)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(4);

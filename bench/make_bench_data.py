@@ -63,6 +63,16 @@ def main():
         rgba.save(path("rgba32.bmp"), "BMP")
     if not os.path.exists(path("palette8.bmp")):
         picture().convert("P", palette=Image.ADAPTIVE, colors=256).save(path("palette8.bmp"), "BMP")
+    # The photo in each further kind, written by Pillow as a program saves
+    # them (the GIF through its 256-colour palette), the HEIC by heif-enc.
+    for name, kind, options in [("photo.webp", "WEBP", {"quality": 90}),
+                                ("photo.tiff", "TIFF", {"compression": "tiff_lzw"}),
+                                ("photo.gif", "GIF", {})]:
+        if not os.path.exists(path(name)):
+            picture().save(path(name), kind, **options)
+    if not os.path.exists(path("photo.heic")):
+        subprocess.run(["heif-enc", "-q", "90", path("photo.jpg"), "-o", path("photo.heic")],
+                       check=True, stdout=subprocess.DEVNULL)
     if not os.path.exists(path("rle8.bmp")):
         subprocess.run(["convert", path("palette8.bmp"), "-compress", "RLE",
                         "BMP3:" + path("rle8.bmp")], check=True)
