@@ -179,13 +179,23 @@ struct PillowRead {
   Bytes pixels;
 };
 
-PillowRead read_with_pillow(const std::string& path, const std::string& scratch) {
-  run_pillow("im = Image.open(\"" + path + "\")\nim.load()\nopen(\"" + scratch +
-             ".txt\", \"w\").write(f\"{im.format} {im.mode} {im.width} {im.height}\")\nopen(\"" +
-             scratch + ".raw\", \"wb\").write(im.tobytes())");
-  std::ifstream header(scratch + ".txt");
-  std::string text((std::istreambuf_iterator<char>(header)), std::istreambuf_iterator<char>());
-  return {text, contents(scratch + ".raw")};
+// Each file read by one Pillow run, which leaves PATH.txt and PATH.raw.
+std::vector<PillowRead> read_with_pillow(const std::vector<std::string>& paths) {
+  std::string list;
+  for (const std::string& path : paths) list += "\"" + path + "\", ";
+  run_pillow(
+      "for p in [" + list +
+      "]:\n"
+      "    im = Image.open(p)\n"
+      "    im.load()\n"
+      "    open(p + \".txt\", \"w\").write(f\"{im.format} {im.mode} {im.width} {im.height}\")\n"
+      "    open(p + \".raw\", \"wb\").write(im.tobytes())");
+  std::vector<PillowRead> reads;
+  for (const std::string& path : paths) {
+    const Bytes header = contents(path + ".txt");
+    reads.push_back({std::string(header.begin(), header.end()), contents(path + ".raw")});
+  }
+  return reads;
 }
 
 // An image whose rows lie `pad` bytes apart beyond their pixels, the padding
@@ -215,18 +225,22 @@ TEST(SaveImage, PngReadsBackExactlyAtEveryDepth) {
       // Wider than libpng takes unless told.
       {1'000'001, 1, 1, 0, "L"},
   };
+  std::vector<std::string> paths;
   for (const auto& c : cases) {
-    const std::string path = dir.file("out.png");
-    const Bytes pixels = pattern(std::size_t(c.w) * c.h * c.d);
-    const imagecore::ImagePtr image = padded_image(c.w, c.h, c.d, c.pad, pixels);
+    paths.push_back(dir.file(std::to_string(paths.size()) + ".png"));
+    const imagecore::ImagePtr image =
+        padded_image(c.w, c.h, c.d, c.pad, pattern(std::size_t(c.w) * c.h * c.d));
+    ASSERT_EQ(imageio::save_png(image.get(), paths.back()), SaveStatus::saved) << paths.back();
+  }
+  const std::vector<PillowRead> reads = read_with_pillow(paths);
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    const auto& c = cases[i];
     const std::string what = std::to_string(c.w) + "x" + std::to_string(c.h) + "x" +
                              std::to_string(c.d) + " pad " + std::to_string(c.pad);
-    ASSERT_EQ(imageio::save_png(image.get(), path), SaveStatus::saved) << what;
-    const PillowRead read = read_with_pillow(path, dir.file("read"));
-    EXPECT_EQ(read.header,
+    EXPECT_EQ(reads[i].header,
               std::string("PNG ") + c.mode + " " + std::to_string(c.w) + " " + std::to_string(c.h))
         << what;
-    EXPECT_TRUE(read.pixels == pixels) << what;
+    EXPECT_TRUE(reads[i].pixels == pattern(std::size_t(c.w) * c.h * c.d)) << what;
   }
 }
 
@@ -241,6 +255,8 @@ TEST(SaveImage, JpegReadsBackWithinTwoLevelsAndDropsAlpha) {
     int d, pad;
     const char* mode;
   } cases[] = {{3, 0, "RGB"}, {4, 3, "RGB"}, {1, 0, "L"}, {2, 0, "L"}};
+  std::vector<std::string> paths;
+  std::vector<Bytes> wanted;
   for (const auto& c : cases) {
     const int out_d = c.d <= 2 ? 1 : 3;
     Bytes pixels, want;
@@ -252,15 +268,20 @@ TEST(SaveImage, JpegReadsBackWithinTwoLevelsAndDropsAlpha) {
           if (ch < out_d) want.push_back(std::uint8_t(value));
         }
     const imagecore::ImagePtr image = padded_image(32, 16, c.d, c.pad, pixels);
-    const std::string path = dir.file("out.jpg");
-    ASSERT_EQ(imageio::save_jpeg(image.get(), path, 95), SaveStatus::saved) << c.d;
-    const PillowRead read = read_with_pillow(path, dir.file("read"));
-    EXPECT_EQ(read.header, std::string("JPEG ") + c.mode + " 32 16") << c.d;
-    ASSERT_EQ(read.pixels.size(), want.size()) << c.d;
-    for (std::size_t i = 0; i < want.size(); ++i) {
+    paths.push_back(dir.file(std::to_string(paths.size()) + ".jpg"));
+    wanted.push_back(want);
+    ASSERT_EQ(imageio::save_jpeg(image.get(), paths.back(), 95), SaveStatus::saved) << c.d;
+  }
+  const std::vector<PillowRead> reads = read_with_pillow(paths);
+  for (std::size_t n = 0; n < paths.size(); ++n) {
+    const auto& c = cases[n];
+    const int out_d = c.d <= 2 ? 1 : 3;
+    EXPECT_EQ(reads[n].header, std::string("JPEG ") + c.mode + " 32 16") << c.d;
+    ASSERT_EQ(reads[n].pixels.size(), wanted[n].size()) << c.d;
+    for (std::size_t i = 0; i < wanted[n].size(); ++i) {
       const std::size_t x = i / out_d % 32;
       if (x >= 14 && x < 18) continue;
-      ASSERT_LE(std::abs(read.pixels[i] - want[i]), 2) << c.d << " " << i;
+      ASSERT_LE(std::abs(reads[n].pixels[i] - wanted[n][i]), 2) << c.d << " " << i;
     }
   }
 }
@@ -349,15 +370,15 @@ TEST(SaveImage, SavingOverAFileReplacesItWhole) {
   write_file(path, Bytes(100000, 'o'));
   const imagecore::ImagePtr small = testing_support::make_uniform(3, 2, 4, {10, 20, 30, 40});
   ASSERT_EQ(imageio::save_png(small.get(), path), SaveStatus::saved);
-  PillowRead read = read_with_pillow(path, dir.file("read"));
+  const PillowRead read = read_with_pillow({path})[0];
   EXPECT_EQ(read.header, "PNG RGBA 3 2");
   EXPECT_EQ(read.pixels, testing_support::bytes_of(small.get()));
   ASSERT_EQ(imageio::save_jpeg(small.get(), path), SaveStatus::saved);
-  EXPECT_EQ(read_with_pillow(path, dir.file("read")).header, "JPEG RGB 3 2");
+  EXPECT_EQ(read_with_pillow({path})[0].header, "JPEG RGB 3 2");
   EXPECT_LT(contents(path).size(), 100000u);
   std::vector<std::string> names = names_in(dir.path());
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"picture", "read.raw", "read.txt"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"picture", "picture.raw", "picture.txt"}));
 }
 
 TEST(ImageFiles, EveryStatusHasItsOwnText) {
