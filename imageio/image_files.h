@@ -47,7 +47,7 @@ OpenedImage open_image(const unsigned char* bytes, std::size_t size,
 
 enum class SaveStatus {
   saved,
-  cannot_write,  // the file could not be made, written or put in place
+  cannot_write,  // the file could not be made, written or put in place (no memory included)
   bad_image,     // null, without pixels, a depth other than 1 to 4, a line size shorter
                  // than a row, or larger than the format holds
   bad_quality,   // a JPEG quality outside 1 to 100

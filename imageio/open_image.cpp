@@ -78,7 +78,11 @@ OpenedImage open_image(const platform::wide_string& path, std::uint64_t max_pixe
 }
 
 OpenedImage open_image(const std::string& path, std::uint64_t max_pixels) {
-  return open_image(platform::widen_path(path), max_pixels);
+  try {
+    return open_image(platform::widen_path(path), max_pixels);
+  } catch (const std::bad_alloc&) {
+    return {OpenStatus::out_of_memory, nullptr};
+  }
 }
 
 OpenedImage open_image(const unsigned char* bytes, std::size_t size, std::uint64_t max_pixels) {

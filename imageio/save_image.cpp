@@ -9,6 +9,7 @@
 // clang-format on
 
 #include <csetjmp>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -120,18 +121,31 @@ bool write_jpeg(std::FILE* file, const Rows& rows, int quality, std::vector<unsi
   return ok;
 }
 
+// No memory for a row, a name or the file's buffer is one more way a file
+// cannot be written; nothing is left behind.
+template <class Save>
+SaveStatus unless_out_of_memory(const Save& save) {
+  try {
+    return save();
+  } catch (const std::bad_alloc&) {
+    return SaveStatus::cannot_write;
+  }
+}
+
 }  // namespace
 
 SaveStatus save_png(const Fl_RGB_Image* image, const platform::wide_string& path) {
   const std::optional<Rows> rows = rows_of(image);
   if (!rows) return SaveStatus::bad_image;
-  const bool written =
-      platform::write_whole_file(path, [&](std::FILE* file) { return write_png(file, *rows); });
-  return written ? SaveStatus::saved : SaveStatus::cannot_write;
+  return unless_out_of_memory([&] {
+    const bool written =
+        platform::write_whole_file(path, [&](std::FILE* file) { return write_png(file, *rows); });
+    return written ? SaveStatus::saved : SaveStatus::cannot_write;
+  });
 }
 
 SaveStatus save_png(const Fl_RGB_Image* image, const std::string& path) {
-  return save_png(image, platform::widen_path(path));
+  return unless_out_of_memory([&] { return save_png(image, platform::widen_path(path)); });
 }
 
 SaveStatus save_jpeg(const Fl_RGB_Image* image, const platform::wide_string& path, int quality) {
@@ -139,15 +153,18 @@ SaveStatus save_jpeg(const Fl_RGB_Image* image, const platform::wide_string& pat
   if (!rows || rows->shape.w > JPEG_MAX_DIMENSION || rows->shape.h > JPEG_MAX_DIMENSION)
     return SaveStatus::bad_image;
   if (quality < min_jpeg_quality || quality > max_jpeg_quality) return SaveStatus::bad_quality;
-  // Made before the file, so that running out of memory leaves nothing behind.
-  std::vector<unsigned char> row(std::size_t(rows->shape.w) * 3);
-  const bool written = platform::write_whole_file(
-      path, [&](std::FILE* file) { return write_jpeg(file, *rows, quality, row); });
-  return written ? SaveStatus::saved : SaveStatus::cannot_write;
+  return unless_out_of_memory([&] {
+    // Made before the file, which then holds no object that could throw.
+    std::vector<unsigned char> row(std::size_t(rows->shape.w) * 3);
+    const bool written = platform::write_whole_file(
+        path, [&](std::FILE* file) { return write_jpeg(file, *rows, quality, row); });
+    return written ? SaveStatus::saved : SaveStatus::cannot_write;
+  });
 }
 
 SaveStatus save_jpeg(const Fl_RGB_Image* image, const std::string& path, int quality) {
-  return save_jpeg(image, platform::widen_path(path), quality);
+  return unless_out_of_memory(
+      [&] { return save_jpeg(image, platform::widen_path(path), quality); });
 }
 
 const char* describe(SaveStatus status) {
