@@ -32,8 +32,9 @@ struct OpenedImage {
   imagecore::ImagePtr image;  // RGB or RGBA, upright; null unless status is opened
 };
 
-// The picture in the file at `path`, as decode_image gives it, refused above
-// `max_pixels` pixels (limits above max_picture_pixels count as it).
+// The picture in the file at `path`, decoded as the program decodes a dropped
+// file (grey widened, a JPEG turned as its Exif orientation says), refused
+// above `max_pixels` pixels (limits above max_picture_pixels count as it).
 // Kinds are told from the file's first bytes, never from its name.
 OpenedImage open_image(const platform::wide_string& path,
                        std::uint64_t max_pixels = max_picture_pixels);

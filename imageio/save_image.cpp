@@ -1,8 +1,6 @@
 #include <FL/Fl_RGB_Image.H>
 #include <png.h>
 
-#include "imageio/image_files.h"
-
 // clang-format off
 #include <cstdio>  // jpeglib.h needs FILE declared first
 #include <jpeglib.h>
@@ -13,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "imageio/image_files.h"
 #include "platform/files.h"
 #include "platform/utf.h"
 
