@@ -310,7 +310,8 @@ TEST(SaveImage, RefusesBadImagesAndQualitiesWithoutWritingAnything) {
   const imagecore::ImagePtr deep = testing_support::make_uniform(2, 2, 5, {1, 2, 3, 4, 5});
   const imagecore::ImagePtr backwards(new Fl_RGB_Image(new unsigned char[64], 4, 4, 3, -12));
   const imagecore::ImagePtr overlapping(new Fl_RGB_Image(new unsigned char[64], 4, 4, 3, 11));
-  const imagecore::ImagePtr too_wide_for_jpeg = testing_support::make_uniform(65501, 1, 3, {0, 0, 0});
+  const imagecore::ImagePtr too_wide_for_jpeg =
+      testing_support::make_uniform(65501, 1, 3, {0, 0, 0});
   struct {
     const char* what;
     const Fl_RGB_Image* image;
