@@ -286,21 +286,40 @@ TEST(SaveImage, JpegReadsBackWithinTwoLevelsAndDropsAlpha) {
   }
 }
 
-TEST(SaveImage, JpegQualityIsTheOneAsked) {
+// The same libjpeg with the same settings as Pillow's JPEG writer (4:2:0,
+// Huffman tables as the standard gives them): the files are Pillow's to the
+// byte, alpha dropped.
+TEST(SaveImage, JpegIsPillowsToTheByte) {
   TempFolder dir;
-  const imagecore::ImagePtr noise = testing_support::make_noise(64, 64, 3, 5);
-  for (int quality : {1, 50, 100}) {
-    const std::string path = dir.file("q" + std::to_string(quality) + ".jpg");
-    ASSERT_EQ(imageio::save_jpeg(noise.get(), path, quality), SaveStatus::saved);
+  constexpr int w = 37, h = 23;
+  struct {
+    int d, quality;
+    const char* mode;
+  } cases[] = {{3, 90, "RGB"},  {3, 50, "RGB"}, {3, 1, "RGB"},
+               {3, 100, "RGB"}, {4, 75, "RGB"}, {1, 90, "L"}};
+  std::string program;
+  for (const auto& c : cases) {
+    const int out_d = c.d == 1 ? 1 : 3;
+    const Bytes colour = pattern(std::size_t(w) * h * out_d);
+    Bytes pixels;
+    for (std::size_t i = 0; i < colour.size(); i += out_d) {
+      pixels.insert(pixels.end(), colour.begin() + i, colour.begin() + i + out_d);
+      if (c.d == 4) pixels.push_back(std::uint8_t(i));
+    }
+    const std::string name = dir.file(std::to_string(c.d) + "_" + std::to_string(c.quality));
+    const imagecore::ImagePtr image = testing_support::make_image(w, h, c.d, pixels);
+    ASSERT_EQ(imageio::save_jpeg(image.get(), name + ".jpg", c.quality), SaveStatus::saved);
+    program += std::string("Image.frombytes(\"") + c.mode + "\", (37, 23), " +
+               python_pattern(w * h * out_d) + ").save(\"" + name +
+               "_pillow.jpg\", quality=" + std::to_string(c.quality) + ")\n";
   }
-  // libjpeg scales its tables from quality; Pillow reads them back.
-  run_pillow(
-      "for q in (1, 50, 100):\n"
-      "    t = Image.open(\"" +
-      dir.file("q") +
-      "\" + str(q) + \".jpg\").quantization[0]\n"
-      "    assert t[0] == {1: 255, 50: 16, 100: 1}[q], (q, t[0])");
-  EXPECT_EQ(imageio::default_jpeg_quality, 90);
+  run_pillow(program);
+  for (const auto& c : cases) {
+    const std::string name = dir.file(std::to_string(c.d) + "_" + std::to_string(c.quality));
+    const Bytes ours = contents(name + ".jpg");
+    EXPECT_FALSE(ours.empty()) << name;
+    EXPECT_TRUE(ours == contents(name + "_pillow.jpg")) << name;
+  }
 }
 
 TEST(SaveImage, RefusesBadImagesAndQualitiesWithoutWritingAnything) {
