@@ -83,7 +83,7 @@ struct JpegErrors {
 void jpeg_quiet(j_common_ptr) {}
 
 // Only libjpeg lies between the jump and its target; `row` holds w samples
-// of each component written.
+// of each component written, for rows whose alpha is left out.
 bool compress_rows(jpeg_compress_struct& info, JpegErrors& errors, std::FILE* file,
                    const Rows& rows, int quality, unsigned char* row) {
   if (setjmp(errors.jump)) return false;
@@ -97,12 +97,17 @@ bool compress_rows(jpeg_compress_struct& info, JpegErrors& errors, std::FILE* fi
   jpeg_set_defaults(&info);
   jpeg_set_quality(&info, quality, TRUE);
   jpeg_start_compress(&info, TRUE);
+  const bool has_alpha = rows.shape.d != components;
   for (std::size_t y = 0; y < rows.shape.h; ++y) {
-    // Alpha, the last channel of depths 2 and 4, is left out.
     const unsigned char* src = rows.first + y * rows.stride;
-    for (std::size_t x = 0; x < rows.shape.w; ++x)
-      for (unsigned c = 0; c < components; ++c) row[x * components + c] = src[x * rows.shape.d + c];
-    JSAMPROW scanline = row;
+    // libjpeg only reads the rows it is given; rows without alpha go as they are.
+    JSAMPROW scanline = const_cast<JSAMPROW>(src);
+    if (has_alpha) {
+      for (std::size_t x = 0; x < rows.shape.w; ++x)
+        for (unsigned c = 0; c < components; ++c)
+          row[x * components + c] = src[x * rows.shape.d + c];
+      scanline = row;
+    }
     jpeg_write_scanlines(&info, &scanline, 1);
   }
   jpeg_finish_compress(&info);
