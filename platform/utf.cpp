@@ -90,6 +90,11 @@ wide_string widen_utf8(const char* text, std::size_t length) {
 
 wide_string widen_utf8(const std::string& text) { return widen_utf8(text.data(), text.size()); }
 
+wide_string widen_path(const std::string& path) {
+  if (path.find('\0') != std::string::npos) return wide_string(1, u'\0');
+  return widen_utf8(path);
+}
+
 std::string narrow_to_utf8(const wide_string& text) {
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {

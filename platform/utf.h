@@ -20,4 +20,8 @@ wide_string widen_utf8(const std::string& text);
 // every byte string s without a zero byte.
 std::string narrow_to_utf8(const wide_string& text);
 
+// A UTF-8 path as widen_utf8 decodes it; a path holding a zero byte becomes
+// U+0000 alone, which names no file, rather than the path cut short there.
+wide_string widen_path(const std::string& path);
+
 }  // namespace platform

@@ -2,8 +2,9 @@
 # Checks what the project installs, from a build tree that is already built
 # (build/release by default): a fresh `cmake --install` into a temporary
 # prefix holds the program and only the public headers, each of which
-# compiles on its own; the example in examples/ builds against it both with
-# find_package and with pkg-config, and rescales a real BMP file correctly;
+# compiles on its own; the examples in examples/ build against it both with
+# find_package and with pkg-config, rescale a real BMP file and convert
+# pictures between kinds correctly;
 # `cpack -G DEB` makes the program's package and the libraries' -dev package
 # with the expected files, headers and dependencies, which lintian finds no
 # error in; the installed desktop entry is valid.
@@ -24,7 +25,8 @@ test -n "$version"
 
 headers=$(cd "$prefix/include/quillmere" && find . -type f | sort | tr '\n' ' ')
 expected="./fsutil/folders.h ./fsutil/path_names.h ./fsutil/text_split.h \
-./imagecore/image.h ./platform/wide_string.h ./resize/filter_numbers.h ./resize/resize_engine.h \
+./imagecore/image.h ./imageio/file_kind.h ./imageio/image_files.h ./imageio/picture_limits.h \
+./platform/wide_string.h ./resize/filter_numbers.h ./resize/resize_engine.h \
 ./rgbtools/rgbtools.h ./viewer/image_viewer.h "
 if [[ "$headers" != "$expected" ]]; then
   echo "installed headers: $headers" >&2
@@ -50,13 +52,14 @@ from PIL import Image
 path, w, h, expected = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), sys.argv[4]
 image = Image.open(path)
 assert image.size == (w, h), f"{path}: size {image.size}, expected {(w, h)}"
+assert image.format == ("PNG" if path.endswith(".png") else "JPEG"), f"{path}: {image.format}"
 if expected:
     with open(expected, "rb") as f:
         assert image.tobytes() == f.read(), f"{path}: pixels differ from {expected}"
 PY
 }
 
-echo "-- example built with find_package"
+echo "-- examples built with find_package"
 cmake -S examples -B "$tmp/example" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_CXX_FLAGS="-Wall -Wextra -Werror" >/dev/null
 ninja -C "$tmp/example" >/dev/null
@@ -69,18 +72,35 @@ if "$tmp/example/rescale_bmp" "$data/manifest.txt" 10 10 "$tmp/none.png" 2>/dev/
   echo "rescale_bmp accepted a file that is not a BMP" >&2
   exit 1
 fi
+check_convert() {  # convert_image
+  local convert=$1 reason
+  "$convert" "$data/pillow_32bit.bmp" "$tmp/converted.png"
+  check_output "$tmp/converted.png" 37 23 "$data/pillow_32bit.rgba"
+  "$convert" "$tmp/converted.png" "$tmp/converted.jpg" 80 11
+  check_output "$tmp/converted.jpg" 80 11 ""
+  reason=$("$convert" "$data/manifest.txt" "$tmp/none.png" 2>&1 || true)
+  if [[ "$reason" != *"not a picture kind known"* ]] || [[ -e "$tmp/none.png" ]]; then
+    echo "convert_image did not refuse a file that is no picture: $reason" >&2
+    exit 1
+  fi
+}
+check_convert "$tmp/example/convert_image"
 
-echo "-- example built with pkg-config"
+echo "-- examples built with pkg-config"
 export PKG_CONFIG_PATH=$prefix/lib/pkgconfig
-for library in rgbtools resize viewer fsutil; do
+for library in rgbtools resize imageio viewer fsutil; do
   pkg-config --exists --print-errors "quillmere-$library"
 done
 test "$(pkg-config --modversion quillmere-rgbtools)" = "$version"
 # shellcheck disable=SC2046  # pkg-config's flags are meant to split
 c++ -std=c++17 -Wall -Wextra -Werror examples/rescale_bmp.cpp -o "$tmp/rescale_pc" \
-  $(pkg-config --cflags --libs quillmere-rgbtools libpng)
+  $(pkg-config --cflags --libs quillmere-imageio)
 "$tmp/rescale_pc" "$data/pillow_32bit.bmp" 37 23 "$tmp/same32.png"
 check_output "$tmp/same32.png" 37 23 "$data/pillow_32bit.rgba"
+# shellcheck disable=SC2046
+c++ -std=c++17 -Wall -Wextra -Werror examples/convert_image.cpp -o "$tmp/convert_pc" \
+  $(pkg-config --cflags --libs quillmere-imageio)
+check_convert "$tmp/convert_pc"
 
 echo "-- Debian packages"
 (cd "$build" && cpack -G DEB -B "$tmp/deb" >/dev/null)
@@ -105,6 +125,7 @@ contains "$deb" ./usr/bin/quillmere ./usr/share/applications/quillmere.desktop \
 contains "$dev_deb" ./usr/lib/cmake/Quillmere/QuillmereConfig.cmake \
   ./usr/lib/cmake/Quillmere/QuillmereConfigVersion.cmake \
   ./usr/lib/pkgconfig/quillmere-rgbtools.pc ./usr/lib/libquillmere_rgbtools.a \
+  ./usr/lib/pkgconfig/quillmere-imageio.pc ./usr/lib/libquillmere_imageio.a \
   ./usr/share/doc/quillmere-dev/copyright ./usr/share/doc/quillmere-dev/changelog.gz
 if grep -qE '^\./usr/(include|lib)/' <<<"$(dpkg-deb -c "$deb" | awk '{print $6}')"; then
   echo "the program's package holds library files" >&2
@@ -127,7 +148,7 @@ for package in libc6 libstdc++6 libgomp1 libfltk1.3 libfltk-images1.3 libwebp7 l
 done
 # The development packages of what find_package and pkg-config pull in.
 dev_depends=$(dpkg-deb -f "$dev_deb" Depends)
-for package in libfltk1.3-dev libpng-dev libjpeg-dev libx11-dev; do
+for package in libfltk1.3-dev libpng-dev libjpeg-dev libx11-dev zlib1g-dev; do
   grep -qF "$package" <<<"$dev_depends" ||
     { echo "quillmere-dev's Depends lacks $package: $dev_depends" >&2; exit 1; }
 done

@@ -5,13 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "app/wmain.h"
+#include "imageio/image_files.h"
 #include "rgbtools/rgbtools.h"
 #include "tests/app/controller.h"
 #include "tests/rgbtools/bmp_builder.h"
@@ -118,6 +121,58 @@ TEST(AllocationFailure, BmpDecode) {
     rgbtools::discard_image(img);
   });
   expect_clean(failures, "load_bmp");
+}
+
+// Opening and saving report running out of memory as a status, whichever
+// allocation fails, leak nothing and leave no file behind. PNG files are
+// opened through the toolkit's own decoder, which these guarantees do not
+// reach: it loses memory when registering the picture in its cache fails.
+TEST(AllocationFailure, OpenAndSaveReportIt) {
+  testing_support::TempFolder dir;
+  const Bytes jpeg = testing_support::encode_jpeg(40, 20, 3, Bytes(40 * 20 * 3, 7));
+  const Bytes bmp = BmpBuilder::info(5, 3, 24, 0, 54).zeros(16 * 3).bytes;
+  const std::string in_jpeg = dir.file("in.jpg"), in_bmp = dir.file("in.bmp"),
+                    out_png = dir.file("out.png"), out_jpeg = dir.file("out.jpg");
+  testing_support::write_file(in_jpeg, jpeg);
+  testing_support::write_file(in_bmp, bmp);
+  const imagecore::ImagePtr image(testing_support::make_noise(40, 20, 4, 1));
+  std::vector<int> statuses;
+  statuses.reserve(1000);
+  // The status of each run: all but the last had one allocation fail.
+  const auto expect_statuses = [&](const auto& op, int failed, int done, const char* what) {
+    statuses.clear();
+    const auto failures = fail_each_allocation([&] {
+      statuses.push_back(-1);  // stays when op throws
+      statuses.back() = int(op());
+    });
+    ASSERT_FALSE(failures.empty()) << what;
+    ASSERT_EQ(statuses.size(), failures.size() + 1) << what;
+    for (std::size_t i = 0; i < failures.size(); ++i) {
+      EXPECT_FALSE(failures[i].threw) << what << ": allocation " << i + 1;
+      EXPECT_EQ(failures[i].leaked, 0) << what << ": allocation " << i + 1;
+      EXPECT_EQ(statuses[i], failed) << what << ": allocation " << i + 1;
+    }
+    EXPECT_EQ(statuses.back(), done) << what;
+  };
+  const int out_of_memory = int(imageio::OpenStatus::out_of_memory);
+  const int opened = int(imageio::OpenStatus::opened);
+  const int unwritten = int(imageio::SaveStatus::cannot_write);
+  const int saved = int(imageio::SaveStatus::saved);
+  for (const std::string* path : {&in_jpeg, &in_bmp})
+    expect_statuses([&] { return imageio::open_image(*path).status; }, out_of_memory, opened,
+                    path->c_str());
+  for (const Bytes* bytes : {&jpeg, &bmp})
+    expect_statuses([&] { return imageio::open_image(bytes->data(), bytes->size()).status; },
+                    out_of_memory, opened, "from memory");
+  expect_statuses([&] { return imageio::save_png(image.get(), out_png); }, unwritten, saved,
+                  "save PNG");
+  expect_statuses([&] { return imageio::save_jpeg(image.get(), out_jpeg); }, unwritten, saved,
+                  "save JPEG");
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"in.bmp", "in.jpg", "out.jpg", "out.png"}));
 }
 
 // Each allocation of a drop failing in turn (reading, decoding, the viewer's

@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "platform/current_time.h"
 #include "platform/environment.h"
@@ -110,6 +117,65 @@ TEST(Files, OpensANameThatIsNotUtf8) {
   // The same name with U+FFFD in place of the byte names no file.
   EXPECT_EQ(platform::open_for_reading(platform::widen_utf8(dir.file("caf\xEF\xBF\xBD.png"))),
             nullptr);
+}
+
+std::string contents(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> names_in(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool write_text(std::FILE* f) { return std::fputs("new text", f) >= 0; }
+
+// Whatever happens to a write, the path names either the old file or the
+// whole new one, and no temporary is left behind.
+TEST(Files, WritesAWholeFileOrNone) {
+  testing_support::TempFolder dir;
+  const std::string path = dir.file("caf\xE9.txt");
+  const platform::wide_string wide = platform::widen_utf8(path);
+  testing_support::write_file(path, {'o', 'l', 'd'});
+  const auto half_then_fail = [](std::FILE* f) { return std::fputs("half", f) < 0; };
+  EXPECT_FALSE(platform::write_whole_file(wide, half_then_fail));
+  EXPECT_EQ(contents(path), "old");
+  const auto half_then_throw = [](std::FILE* f) -> bool {
+    std::fputs("half", f);
+    throw std::runtime_error("encoder failed");
+  };
+  EXPECT_THROW(platform::write_whole_file(wide, half_then_throw), std::runtime_error);
+  EXPECT_EQ(contents(path), "old");
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"caf\xE9.txt"});
+
+  // A temporary name in use, even by a link to nowhere, is passed over.
+  std::filesystem::create_symlink(dir.file("victim"), dir.file(".quillmere-save-0"));
+  ASSERT_TRUE(platform::write_whole_file(wide, write_text));
+  EXPECT_EQ(contents(path), "new text");
+  EXPECT_FALSE(std::filesystem::exists(dir.file("victim")));
+  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{".quillmere-save-0", "caf\xE9.txt"}));
+
+  struct stat info;
+  ASSERT_EQ(stat(path.c_str(), &info), 0);
+  const mode_t mask = umask(0);
+  umask(mask);
+  EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
+
+  for (const platform::wide_string& nothing :
+       {platform::wide_string(), wide + platform::wide_string(1, u'\0'),
+        platform::widen_utf8(dir.file("missing/file")), platform::widen_utf8(dir.path())})
+    EXPECT_FALSE(platform::write_whole_file(nothing, write_text));
+  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{".quillmere-save-0", "caf\xE9.txt"}));
+}
+
+TEST(Files, APathWithAZeroByteWidensToNoName) {
+  EXPECT_EQ(platform::widen_path("a/caf\xE9"), u"a/caf\xDCE9");
+  EXPECT_EQ(platform::widen_path(std::string("a\0b", 3)), platform::wide_string(1, u'\0'));
+  EXPECT_EQ(platform::widen_path(""), u"");
 }
 
 TEST(Environment, UnsetIsEmpty) {
