@@ -4,9 +4,11 @@
 
 #include <FL/Fl_RGB_Image.H>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "imagecore/image.h"
@@ -41,9 +43,29 @@ struct Turning {
   std::size_t width, height;
 };
 
+// The columns 0 .. n-1 where `inside` holds, as [first, last). `inside`
+// must be monotone along the row (false then true, or true then false), so
+// those columns are one run, found by halving.
+template <class Inside>
+std::pair<std::size_t, std::size_t> run_where(std::size_t n, const Inside& inside) {
+  if (n == 0) return {0, 0};
+  const bool at_start = inside(0), at_end = inside(n - 1);
+  if (at_start == at_end)
+    return at_start ? std::make_pair(std::size_t(0), n) : std::make_pair(n, n);
+  // The first column where inside(j) differs from inside(0) lies in (lo, hi].
+  std::size_t lo = 0, hi = n - 1;
+  while (hi - lo > 1) {
+    const std::size_t mid = lo + (hi - lo) / 2;
+    (inside(mid) == at_start ? lo : hi) = mid;
+  }
+  return at_start ? std::make_pair(std::size_t(0), hi) : std::make_pair(hi, n);
+}
+
 // Result row i: each pixel is interpolated where the inverse turn puts it,
 // or 0 in every channel where that lies outside the source (its last row
-// and column included).
+// and column included). Along a row X and Y each move one way only, the
+// rounding of every step keeping that order, so each of the four bounds
+// holds on one run of columns and the pixels inside them are one run too.
 template <unsigned D>
 void turned_row(const Turning& t, std::size_t i, unsigned char* out) {
   const std::size_t w = std::size_t(t.w), d = D ? D : t.d;
@@ -52,24 +74,38 @@ void turned_row(const Turning& t, std::size_t i, unsigned char* out) {
   const float across = v * t.s + t.cx;
   const float down = v * t.c + t.cy;
   const float last_x = float(t.w - 1), last_y = float(t.h - 1);
-  for (std::size_t j = 0; j < t.width; ++j, out += d) {
+  const auto source_x = [&](std::size_t j) { return (float(j) - tx) * t.c + across; };
+  const auto source_y = [&](std::size_t j) { return down - (float(j) - tx) * t.s; };
+  std::size_t first = 0, last = t.width;
+  const auto narrow = [&](std::pair<std::size_t, std::size_t> run) {
+    first = std::max(first, run.first);
+    last = std::min(last, run.second);
+  };
+  narrow(run_where(t.width, [&](std::size_t j) { return source_x(j) >= 0.0f; }));
+  narrow(run_where(t.width, [&](std::size_t j) { return source_x(j) < last_x; }));
+  narrow(run_where(t.width, [&](std::size_t j) { return source_y(j) >= 0.0f; }));
+  narrow(run_where(t.width, [&](std::size_t j) { return source_y(j) < last_y; }));
+  if (first >= last) {
+    std::memset(out, 0, t.width * d);
+    return;
+  }
+  std::memset(out, 0, first * d);
+  std::memset(out + last * d, 0, (t.width - last) * d);
+  for (std::size_t j = first; j < last; ++j) {
     const float u = float(j) - tx;
     const float X = u * t.c + across;
     const float Y = down - u * t.s;
-    if (!(X >= 0.0f && Y >= 0.0f && X < last_x && Y < last_y)) {
-      for (std::size_t k = 0; k < d; ++k) out[k] = 0;
-      continue;
-    }
     const int ix = static_cast<int>(X), iy = static_cast<int>(Y);
     const float fx = X - float(ix), fy = Y - float(iy);
     const unsigned char* p00 = t.src + (std::size_t(iy) * w + std::size_t(ix)) * d;
     const unsigned char* p10 = p00 + d;
     const unsigned char* p01 = p00 + w * d;
     const unsigned char* p11 = p01 + d;
+    unsigned char* o = out + j * d;
     for (std::size_t k = 0; k < d; ++k) {
       const float value = (float(p01[k]) * (1.0f - fx) + float(p11[k]) * fx) * fy +
                           ((float(p10[k]) * fx + float(p00[k]) * (1.0f - fx)) * (1.0f - fy) + 0.5f);
-      out[k] = static_cast<unsigned char>(static_cast<int>(value));
+      o[k] = static_cast<unsigned char>(static_cast<int>(value));
     }
   }
 }
