@@ -3,6 +3,7 @@
 // precision and every expression is evaluated in the order written.
 
 #include <FL/Fl_RGB_Image.H>
+#include <emmintrin.h>
 
 #include <algorithm>
 #include <climits>
@@ -42,6 +43,44 @@ struct Turning {
   float x0, y0;  // the canvas's top-left corner in source coordinates about the centre
   std::size_t width, height;
 };
+
+// Two side-by-side pixels of D bytes at p, widened to four floats each,
+// channel k in lane k (lane 3 of an RGB pixel is spare). Eight bytes are read
+// in one load: for the upper pair (`after` true) from p on, which a row below
+// follows; for the lower pair ending them at the pair's end, which a row
+// above precedes, so that neither read leaves the source.
+template <unsigned D, bool after>
+[[gnu::always_inline]] inline void pixel_pair(const unsigned char* p, __m128& left, __m128& right) {
+  constexpr unsigned slack = 8 - 2 * D;
+  const __m128i zero = _mm_setzero_si128();
+  __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(after ? p : p - slack));
+  if (!after) v = _mm_srli_si128(v, slack);
+  const auto widen = [&zero](__m128i b) {
+    return _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(b, zero), zero));
+  };
+  left = widen(v);
+  right = widen(_mm_srli_si128(v, D));
+}
+
+// One result pixel from the four source pixels about it: every channel in
+// its own lane, each lane the same single-precision expression, in the same
+// order, as the scalar form for other depths. The values lie in
+// [0.5, 256), so the saturating packs keep each truncated value as it is.
+template <unsigned D>
+[[gnu::always_inline]] inline void blend_corners(const unsigned char* p00, const unsigned char* p01,
+                                                 float fx, float fy, unsigned char* out) {
+  __m128 a00, a10, a01, a11;
+  pixel_pair<D, true>(p00, a00, a10);
+  pixel_pair<D, false>(p01, a01, a11);
+  const __m128 gx = _mm_set1_ps(fx), hx = _mm_set1_ps(1.0f - fx);
+  const __m128 gy = _mm_set1_ps(fy), hy = _mm_set1_ps(1.0f - fy);
+  const __m128 value =
+      (a01 * hx + a11 * gx) * gy + ((a10 * gx + a00 * hx) * hy + _mm_set1_ps(0.5f));
+  const __m128i words = _mm_cvttps_epi32(value);
+  const __m128i packed = _mm_packs_epi32(words, words);
+  const int bytes = _mm_cvtsi128_si32(_mm_packus_epi16(packed, packed));
+  std::memcpy(out, &bytes, D);
+}
 
 // The columns 0 .. n-1 where `inside` holds, as [first, last). `inside`
 // must be monotone along the row (false then true, or true then false), so
@@ -98,14 +137,19 @@ void turned_row(const Turning& t, std::size_t i, unsigned char* out) {
     const int ix = static_cast<int>(X), iy = static_cast<int>(Y);
     const float fx = X - float(ix), fy = Y - float(iy);
     const unsigned char* p00 = t.src + (std::size_t(iy) * w + std::size_t(ix)) * d;
-    const unsigned char* p10 = p00 + d;
     const unsigned char* p01 = p00 + w * d;
-    const unsigned char* p11 = p01 + d;
     unsigned char* o = out + j * d;
-    for (std::size_t k = 0; k < d; ++k) {
-      const float value = (float(p01[k]) * (1.0f - fx) + float(p11[k]) * fx) * fy +
-                          ((float(p10[k]) * fx + float(p00[k]) * (1.0f - fx)) * (1.0f - fy) + 0.5f);
-      o[k] = static_cast<unsigned char>(static_cast<int>(value));
+    if constexpr (D != 0) {
+      blend_corners<D>(p00, p01, fx, fy, o);
+    } else {
+      const unsigned char* p10 = p00 + d;
+      const unsigned char* p11 = p01 + d;
+      for (std::size_t k = 0; k < d; ++k) {
+        const float value =
+            (float(p01[k]) * (1.0f - fx) + float(p11[k]) * fx) * fy +
+            ((float(p10[k]) * fx + float(p00[k]) * (1.0f - fx)) * (1.0f - fy) + 0.5f);
+        o[k] = static_cast<unsigned char>(static_cast<int>(value));
+      }
     }
   }
 }
