@@ -14,6 +14,7 @@
 
 #include "imagecore/image.h"
 #include "imagecore/parallel.h"
+#include "imagecore/simd.h"
 #include "rgbtools/pixel_moves.h"
 #include "rgbtools/rgbtools.h"
 
@@ -106,7 +107,7 @@ std::pair<std::size_t, std::size_t> run_where(std::size_t n, const Inside& insid
 // rounding of every step keeping that order, so each of the four bounds
 // holds on one run of columns and the pixels inside them are one run too.
 template <unsigned D>
-void turned_row(const Turning& t, std::size_t i, unsigned char* out) {
+[[gnu::always_inline]] inline void turned_row(const Turning& t, std::size_t i, unsigned char* out) {
   const std::size_t w = std::size_t(t.w), d = D ? D : t.d;
   const float v = float(i) - (t.cy - t.y0);
   const float tx = t.cx - t.x0;
@@ -154,6 +155,19 @@ void turned_row(const Turning& t, std::size_t i, unsigned char* out) {
   }
 }
 
+// Rows first .. last-1 of the canvas, written once and built plain and for
+// AVX2.
+template <unsigned D>
+void turned_rows_plain(const Turning& t, unsigned char* dst, std::size_t first, std::size_t last) {
+  for (std::size_t i = first; i < last; ++i) turned_row<D>(t, i, dst + i * t.width * t.d);
+}
+
+template <unsigned D>
+QUILLMERE_AVX2 void turned_rows_avx2(const Turning& t, unsigned char* dst, std::size_t first,
+                                     std::size_t last) {
+  for (std::size_t i = first; i < last; ++i) turned_row<D>(t, i, dst + i * t.width * t.d);
+}
+
 }  // namespace
 
 // A source of width or height 0 is turned too: nothing of it lies inside
@@ -188,13 +202,14 @@ Fl_RGB_Image* rotate_free(const Fl_RGB_Image* image, float angle) {
   const Turning t{imagecore::pixels(image), w, h, d, c, s, cx, cy, x0, y0, std::size_t(width),
                   std::size_t(height)};
   unsigned char* dst = array.get();
-  const std::size_t row_bytes = t.width * d;
   // Every result pixel depends only on the source and the fixed numbers
   // above, so the rows may be shared among threads.
   by_depth(d, [&](auto depth) {
-    imagecore::parallel_for(t.width == 0 ? 0 : t.height, [&](std::size_t i) {
-      turned_row<decltype(depth)::value>(t, i, dst + i * row_bytes);
-    });
+    constexpr unsigned D = decltype(depth)::value;
+    const auto rows = imagecore::use_avx2() ? turned_rows_avx2<D> : turned_rows_plain<D>;
+    imagecore::parallel_blocks(
+        t.width == 0 ? 0 : t.height,
+        [&](std::size_t first, std::size_t last) { rows(t, dst, first, last); });
   });
   return imagecore::wrap_array(std::move(array), unsigned(width), unsigned(height), d);
 }
