@@ -194,12 +194,14 @@ template <int D>
       store_pixel<D>(job.dst + ((y0 + r) * job.dst_width + x) * D, sums[r], job.mode);
     return;
   }
-  // Every row of the group's buffer is filled, a constant count the compiler
-  // unrolls; rows past `group` are never written out. The place is read
-  // once, as the copies could otherwise be taken to change it.
+  // Every row of the group's buffer is filled, each straight from its sums;
+  // rows past `group` are never written out. The place is read once, as the
+  // copies could otherwise be taken to change it.
   const std::size_t at = pending.held * D;
-  for (std::size_t r = 0; r < row_group; ++r)
-    std::memcpy(pending.sums[r] + at, &sums[r], sizeof(v4d));
+  std::memcpy(pending.sums[0] + at, &sums[0], sizeof(v4d));
+  std::memcpy(pending.sums[1] + at, &sums[1], sizeof(v4d));
+  std::memcpy(pending.sums[2] + at, &sums[2], sizeof(v4d));
+  std::memcpy(pending.sums[3] + at, &sums[3], sizeof(v4d));
   if (++pending.held == pending.batch) flush(pending, job, y0, group);
 }
 
