@@ -53,7 +53,7 @@ constexpr std::size_t lanes = 4;
 constexpr std::size_t block = 4 * lanes;  // output bytes summed side by side in doubles
 constexpr std::size_t half_block = 8;     // sums made bytes together
 constexpr std::size_t wide_block = 16;    // 16-bit sums added together
-constexpr std::size_t whole_block = 32;   // output bytes of a whole kernel summed side by side
+constexpr std::size_t whole_block = 64;   // output bytes of a whole kernel summed side by side
 
 // One kernel tap of weight other than zero.
 struct Tap {
