@@ -194,8 +194,14 @@ template <int D>
       store_pixel<D>(job.dst + ((y0 + r) * job.dst_width + x) * D, sums[r], job.mode);
     return;
   }
-  for (std::size_t r = 0; r < group; ++r)
-    std::memcpy(pending.sums[r] + pending.held * D, &sums[r], sizeof(v4d));
+  // Every row of the group's buffer is filled, each straight from its sums;
+  // rows past `group` are never written out. The place is read once, as the
+  // copies could otherwise be taken to change it.
+  const std::size_t at = pending.held * D;
+  std::memcpy(pending.sums[0] + at, &sums[0], sizeof(v4d));
+  std::memcpy(pending.sums[1] + at, &sums[1], sizeof(v4d));
+  std::memcpy(pending.sums[2] + at, &sums[2], sizeof(v4d));
+  std::memcpy(pending.sums[3] + at, &sums[3], sizeof(v4d));
   if (++pending.held == pending.batch) flush(pending, job, y0, group);
 }
 
@@ -279,12 +285,33 @@ template <int D>
     const int count = span.last - span.first + 1;
     const std::size_t f = static_cast<std::size_t>(span.first) - chunk.src_first;
     v4d s0 = {}, s1 = {}, s2 = {}, s3 = {};
-    for (int k = 0; k < count; ++k) {
+    const auto tap = [&](int k) {
       const double w = span.weights[k];
       s0 += row0[f + k] * w;
       s1 += row1[f + k] * w;
       s2 += row2[f + k] * w;
       s3 += row3[f + k] * w;
+    };
+    // Enlarging with a short filter gives spans of two to four taps: those
+    // counts are unrolled, the taps still added in increasing order.
+    switch (count) {
+      case 2:
+        tap(0);
+        tap(1);
+        break;
+      case 3:
+        tap(0);
+        tap(1);
+        tap(2);
+        break;
+      case 4:
+        tap(0);
+        tap(1);
+        tap(2);
+        tap(3);
+        break;
+      default:
+        for (int k = 0; k < count; ++k) tap(k);
     }
     const v4d sums[row_group] = {s0, s1, s2, s3};
     put_pixel(pending, sums, job, y0, group, x);

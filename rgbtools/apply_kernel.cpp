@@ -37,6 +37,7 @@ namespace {
 typedef double v4d __attribute__((vector_size(32)));
 typedef int v4i __attribute__((vector_size(16)));
 typedef std::int16_t v8s __attribute__((vector_size(16)));
+typedef std::int16_t v16s __attribute__((vector_size(32)));
 typedef std::uint16_t v8u16 __attribute__((vector_size(16)));
 typedef std::int32_t v8i __attribute__((vector_size(32)));
 
@@ -50,15 +51,16 @@ constexpr std::size_t tile_pixels = 128;
 constexpr std::size_t band_rows = 64;
 constexpr std::size_t lanes = 4;
 constexpr std::size_t block = 4 * lanes;  // output bytes summed side by side in doubles
-constexpr std::size_t half_block = 8;     // bytes widened to 16 bits together
-constexpr std::size_t whole_block = 32;   // output bytes of a whole kernel summed side by side
+constexpr std::size_t half_block = 8;     // sums made bytes together
+constexpr std::size_t wide_block = 16;    // 16-bit sums added together
+constexpr std::size_t whole_block = 64;   // output bytes of a whole kernel summed side by side
 
 // One kernel tap of weight other than zero.
 struct Tap {
-  unsigned row;       // the kernel row
-  std::size_t shift;  // the kernel column times the depth
-  double weight;      // the float weight, widened
-  v8s whole;          // weight / unit in every lane, when the kernel is whole
+  unsigned row;        // the kernel row
+  std::size_t shift;   // the kernel column times the depth
+  double weight;       // the float weight, widened
+  std::int16_t whole;  // weight / unit, when the kernel is whole
 };
 
 // Everything the tiles share, fixed before the loop.
@@ -146,8 +148,7 @@ void plan_whole(Plan& p) {
   for (Tap& t : p.taps) {
     const double n = t.weight / unit;
     if (n != std::trunc(n) || n * unit != t.weight || std::fabs(n) > whole_sum_limit) return;
-    const std::int16_t m = static_cast<std::int16_t>(n);
-    t.whole = v8s{m, m, m, m, m, m, m, m};
+    t.whole = static_cast<std::int16_t>(n);
     (n > 0 ? highest : lowest) += int(n) * byte_top;
     if (highest > whole_sum_limit || lowest < -whole_sum_limit) return;
   }
@@ -182,7 +183,7 @@ Plan plan_of(const filter_kernel& kernel, const unsigned char* src, unsigned cha
   for (unsigned k = 0; k < p.width; ++k)
     for (unsigned r = 0; r < p.height; ++r) {
       const double weight = double(kernel.values[r * p.width + k]);
-      if (weight != 0.0) p.taps.push_back({r, std::size_t(k) * d, weight, v8s{}});
+      if (weight != 0.0) p.taps.push_back({r, std::size_t(k) * d, weight, 0});
     }
   plan_whole(p);
   return p;
@@ -250,11 +251,20 @@ template <class T>
 
 // tile_row for a whole kernel, on rows of bytes. Every lane's sum, padding
 // included, is a sum of whole multiples of bytes and so lies in the table.
-// Eight bytes from p, widened to 16 bits.
-[[gnu::always_inline]] inline v8s widen8(const unsigned char* p) {
-  __m128i q;
-  std::memcpy(&q, p, half_block);
-  return reinterpret_cast<v8s>(_mm_unpacklo_epi8(q, _mm_setzero_si128()));
+// Adds n times the sixteen source bytes from p, gathered as 16-bit words:
+// one AVX2 vector, or two halves in the plain build.
+[[gnu::always_inline]] inline void add_multiple(v16s& sum, const std::int16_t* p, const v16s& n) {
+  v16s q;
+  std::memcpy(&q, p, sizeof q);
+  sum += q * n;
+}
+
+[[gnu::always_inline]] inline v8s low_half(const v16s& v) {
+  return __builtin_shufflevector(v, v, 0, 1, 2, 3, 4, 5, 6, 7);
+}
+
+[[gnu::always_inline]] inline v8s high_half(const v16s& v) {
+  return __builtin_shufflevector(v, v, 8, 9, 10, 11, 12, 13, 14, 15);
 }
 
 // The formula for eight sums, each limited to 16 bits; saturating those
@@ -275,25 +285,30 @@ template <class T>
 }
 
 template <bool linear>
-[[gnu::always_inline]] inline void whole_row(const Plan& p, const unsigned char* const* rows,
+[[gnu::always_inline]] inline void whole_row(const Plan& p, const std::int16_t* const* rows,
                                              std::size_t bytes, unsigned char* out) {
   const std::size_t taps = p.taps.size();
-  const unsigned char* from[max_taps];  // each tap's first source byte
-  for (std::size_t i = 0; i < taps; ++i) from[i] = rows[p.taps[i].row] + p.taps[i].shift;
+  const std::int16_t* from[max_taps];  // each tap's first source byte
+  v16s whole[max_taps];                // each tap's whole number in every lane
+  for (std::size_t i = 0; i < taps; ++i) {
+    from[i] = rows[p.taps[i].row] + p.taps[i].shift;
+    whole[i] = v16s{} + p.taps[i].whole;
+  }
   for (std::size_t j = 0; j < bytes; j += whole_block) {
-    v8s sum[whole_block / half_block] = {};
+    v16s sum[whole_block / wide_block] = {};
     for (std::size_t i = 0; i < taps; ++i)
-      for (std::size_t h = 0; h < whole_block / half_block; ++h)
-        sum[h] += widen8(from[i] + j + h * half_block) * p.taps[i].whole;
+      for (std::size_t h = 0; h < whole_block / wide_block; ++h)
+        add_multiple(sum[h], from[i] + j + h * wide_block, whole[i]);
     unsigned char b[whole_block];
-    for (std::size_t h = 0; h < whole_block / half_block; h += 2) {
+    for (std::size_t h = 0; h < whole_block / wide_block; ++h) {
+      unsigned char* o = b + h * wide_block;
       if constexpr (linear) {
         const __m128i limited =
-            _mm_packus_epi16(linear_words(p, sum[h]), linear_words(p, sum[h + 1]));
-        std::memcpy(b + h * half_block, &limited, sizeof limited);
+            _mm_packus_epi16(linear_words(p, low_half(sum[h])), linear_words(p, high_half(sum[h])));
+        std::memcpy(o, &limited, sizeof limited);
       } else {
-        table_bytes(p, sum[h], b + h * half_block);
-        table_bytes(p, sum[h + 1], b + (h + 1) * half_block);
+        table_bytes(p, low_half(sum[h]), o);
+        table_bytes(p, high_half(sum[h]), o + half_block);
       }
     }
     if (bytes - j >= whole_block)
@@ -303,7 +318,7 @@ template <bool linear>
   }
 }
 
-[[gnu::always_inline]] inline void tile_row(const Plan& p, const unsigned char* const* rows,
+[[gnu::always_inline]] inline void tile_row(const Plan& p, const std::int16_t* const* rows,
                                             std::size_t bytes, unsigned char* out) {
   if (p.linear)
     whole_row<true>(p, rows, bytes, out);
@@ -312,7 +327,7 @@ template <bool linear>
 }
 
 // The tiles first .. last-1, numbered row of tiles by row of tiles, from
-// source rows gathered as T (double, or bytes for a whole kernel).
+// source rows gathered as T (double, or 16-bit words for a whole kernel).
 template <class T>
 [[gnu::always_inline]] inline void convolve_tiles(const Plan& p, std::size_t first,
                                                   std::size_t last) {
@@ -342,14 +357,14 @@ template <class T>
 
 void convolve_plain(const Plan& p, std::size_t first, std::size_t last) {
   if (p.whole)
-    convolve_tiles<unsigned char>(p, first, last);
+    convolve_tiles<std::int16_t>(p, first, last);
   else
     convolve_tiles<double>(p, first, last);
 }
 
 QUILLMERE_AVX2 void convolve_avx2(const Plan& p, std::size_t first, std::size_t last) {
   if (p.whole)
-    convolve_tiles<unsigned char>(p, first, last);
+    convolve_tiles<std::int16_t>(p, first, last);
   else
     convolve_tiles<double>(p, first, last);
 }

@@ -57,14 +57,21 @@ std::vector<Edge> crossing_edges(const int* vertices, std::size_t count, std::si
 }
 
 // A crossing with its integer part and its place in the row's vertex-ordered
-// list. A crossing divides the row's distance from one end by the edge's
-// height, a fraction from 0 to 1, so it lies between the edge's end columns
-// and its integer part fits 64 bits.
+// list, packed into one key that orders by both. A crossing divides the
+// row's distance from one end by the edge's height, a fraction from 0 to 1,
+// so it lies between the edge's end columns, each an int, and so does its
+// integer part: offset by 2^31, that fits the key's upper 32 bits.
 struct Crossing {
-  std::int64_t column;
-  std::uint32_t place;
+  std::uint64_t key;
   double x;
 };
+
+constexpr std::int64_t column_offset = std::int64_t(1) << 31;
+
+Crossing crossing_at(double x, std::size_t place) {
+  const auto column = static_cast<std::uint64_t>(static_cast<std::int64_t>(x) + column_offset);
+  return {column << 32 | static_cast<std::uint32_t>(place), x};
+}
 
 // The decimal point printf would write in the current locale.
 struct DecimalPoint {
@@ -115,9 +122,8 @@ struct Painter {
   void row(std::size_t i, std::vector<Crossing>& crossings, Line& line) const {
     // By integer part, crossings with equal integer parts in vertex order, so
     // the trace is the same on every run.
-    std::sort(crossings.begin(), crossings.end(), [](const Crossing& a, const Crossing& b) {
-      return a.column != b.column ? a.column < b.column : a.place < b.place;
-    });
+    std::sort(crossings.begin(), crossings.end(),
+              [](const Crossing& a, const Crossing& b) { return a.key < b.key; });
 
     line.used = 0;
     for (const Crossing& c : crossings) {
@@ -192,8 +198,7 @@ void fill_polygon(Fl_RGB_Image* image, const int* vertices, unsigned count, std:
       // Integer vertices always give a finite crossing; only finite ones are
       // listed, so that every conversion after this is defined.
       if (!std::isfinite(x)) continue;
-      crossings.push_back(
-          {static_cast<std::int64_t>(x), static_cast<std::uint32_t>(crossings.size()), x});
+      crossings.push_back(crossing_at(x, crossings.size()));
     }
     if (crossings.size() >= 2) painter.row(i, crossings, line);
   }

@@ -93,7 +93,12 @@ std::size_t format_fixed_two(double value, const char* point, std::size_t point_
     std::memcpy(d - 2, digit_pairs[units], 2);
   else
     d[-1] = static_cast<char>('0' + units);
-  std::memcpy(p, point, point_length);
+  // Nearly every locale's point is one byte: stored as such, not copied by a
+  // call sized when running.
+  if (point_length == 1)
+    *p = *point;
+  else
+    std::memcpy(p, point, point_length);
   p += point_length;
   std::memcpy(p, digit_pairs[cents % 100], 2);
   p += 2;

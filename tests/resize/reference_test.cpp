@@ -164,4 +164,21 @@ INSTANTIATE_TEST_SUITE_P(Enlargements, ConversionAgainstReference,
                          ::testing::ValuesIn(conversion_cases()),
                          ::testing::PrintToStringParamName());
 
+// Enlargements whose spans hold two, three and four taps, the counts the
+// horizontal pass unrolls, over rows that leave a short last group.
+std::vector<Case> short_span_cases() {
+  const unsigned sizes[][2] = {{37, 101}, {13, 40}, {40, 41}};
+  std::vector<Case> cases;
+  for (unsigned filter : {filter_number::bilinear, filter_number::bicubic})
+    for (int depth : {3, 4})
+      for (const auto& s : sizes)
+        for (int threads : {1, 2, 3, 7})
+          cases.push_back({filter, depth, s[0], 9, s[1], 27, threads});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(ShortSpans, ConversionAgainstReference,
+                         ::testing::ValuesIn(short_span_cases()),
+                         ::testing::PrintToStringParamName());
+
 }  // namespace

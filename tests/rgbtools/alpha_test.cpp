@@ -285,7 +285,7 @@ TEST_P(AlphaAgainstReference, SameBytes) {
 }
 
 std::vector<Case> reference_cases() {
-  const unsigned sizes[][2] = {{1, 1}, {7, 5}, {13, 11}, {1031, 3}};
+  const unsigned sizes[][2] = {{1, 1}, {5, 1}, {6, 1}, {10, 1}, {7, 5}, {13, 11}, {1031, 3}};
   std::vector<Case> cases;
   for (Op op : {Op::alpha_map, Op::with_opacity, Op::with_alpha_map, Op::opacity_inplace}) {
     for (const auto& s : sizes)

@@ -414,6 +414,14 @@ std::vector<GeometryCase> geometry_cases() {
     for (int d : {3, 4})
       for (float angle : {0.0f, 30.0f, 45.0f, 90.0f, -17.5f, 180.0f, 359.9f, 1000.0f, 1e7f})
         for (int threads : {1, 3}) cases.push_back({Op::free, s[0], s[1], d, angle, threads});
+  // Turns whose rows' inside runs start or end at the canvas's edges, or
+  // hold one pixel or none.
+  const int run_sizes[][2] = {{1, 6}, {6, 1}, {2, 2}, {29, 3}, {3, 29}, {64, 37}};
+  for (const auto& s : run_sizes)
+    for (int d : {3, 4})
+      for (float angle :
+           {0.001f, -0.001f, 0.5f, 60.0f, 89.999f, 90.001f, 179.999f, 180.001f, 270.0001f})
+        for (int threads : {1, 2, 7}) cases.push_back({Op::free, s[0], s[1], d, angle, threads});
   return cases;
 }
 
