@@ -221,9 +221,9 @@ void release(void* block) {
   if (block && !give_back_large(block)) std::free(block);
 }
 
+}  // namespace
+
 void warm_blocks() {
-  // Linux gives each thread its own priority.
-  setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
   Block* const stretch = map_block(warm_bytes);
   if (!stretch) return;
   unsigned char* const start = reinterpret_cast<unsigned char*>(stretch);
@@ -240,11 +240,13 @@ void warm_blocks() {
   }
 }
 
-}  // namespace
-
 void warm_blocks_in_background() {
   try {
-    std::thread(warm_blocks).detach();
+    std::thread([] {
+      // Linux gives each thread its own priority.
+      setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
+      warm_blocks();
+    }).detach();
   } catch (const std::exception&) {
   }
 }

@@ -18,10 +18,13 @@ constexpr double idle_seconds = 3.0;
 // decoded picture and the viewer's copy of it.
 constexpr std::size_t warm_bytes = std::size_t(160) << 20;
 
-// Starts a thread of the lowest priority that maps warm_bytes, touches every
-// page and hands them to the kept blocks piece by piece, so that the first
-// drop after start-up finds its memory ready; returns at once. Without a
-// thread the program runs on as before.
+// Maps warm_bytes, touches every page and hands them to the kept blocks
+// piece by piece, so that the first drop after start-up finds its memory
+// ready; without the memory it does nothing.
+void warm_blocks();
+
+// Runs warm_blocks on a thread of the lowest priority and returns at once.
+// Without a thread the program runs on as before.
 void warm_blocks_in_background();
 
 // Gives the kept blocks beyond warm_bytes back to the system when the

@@ -93,9 +93,7 @@ TEST(LargeBlockNew, KeptBlocksAreCutAndJoinedAgain) {
 
 // Warmed at start-up, the pool gives a drop's blocks without a page fault.
 TEST(LargeBlockNew, AWarmedPoolServesADropWithoutFaults) {
-  warm_blocks_in_background();
-  for (int i = 0; i < 1000 && kept_block_bytes() < warm_bytes; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  warm_blocks();
   ASSERT_EQ(kept_block_bytes(), warm_bytes);
   const long before = page_faults();
   const Block file = filled(8 * MiB, 1), picture = filled(72 * MiB, 2), copy = filled(72 * MiB, 3);
