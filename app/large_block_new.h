@@ -14,9 +14,11 @@
 constexpr std::size_t large_block_bytes = std::size_t(4) << 20;
 constexpr int max_kept_blocks = 16;
 constexpr double idle_seconds = 3.0;
-// What one drop of a 24-megapixel picture takes: the file's bytes, the
-// decoded picture and the viewer's copy of it.
-constexpr std::size_t warm_bytes = std::size_t(160) << 20;
+// What the first two drops of a 24-megapixel picture take beyond the
+// picture shown: the file's bytes, the decoded picture and the viewer's copy
+// of it, and the next decoded picture, which comes while the first one is
+// still held.
+constexpr std::size_t warm_bytes = std::size_t(232) << 20;
 
 // Maps warm_bytes, touches every page and hands them to the kept blocks
 // piece by piece, so that the first drop after start-up finds its memory

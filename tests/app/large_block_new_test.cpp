@@ -98,10 +98,11 @@ TEST(LargeBlockNew, AWarmedPoolServesADropWithoutFaults) {
   const long before = page_faults();
   const Block file = filled(8 * MiB, 1), picture = filled(72 * MiB, 2), copy = filled(72 * MiB, 3);
   const long warm_faults = page_faults() - before;
-  // Fresh memory costs a fault per page, 2 MiB ones at best.
+  // Fresh memory, a block larger than what is left kept, costs a fault per
+  // page, 2 MiB ones at best.
   const long fresh_before = page_faults();
-  const Block fresh = filled(72 * MiB, 4);
-  EXPECT_GE(page_faults() - fresh_before, long(72 * MiB / (2 * MiB)));
+  const Block fresh = filled(warm_bytes, 4);
+  EXPECT_GE(page_faults() - fresh_before, long(warm_bytes / (2 * MiB)));
   EXPECT_LT(warm_faults, 8);
 }
 
