@@ -37,16 +37,10 @@ imagecore::ImagePtr decode_cmyk_jpeg(const unsigned char* jpeg, std::size_t size
   Decompressor d(jpeg, size);
   if (!four_channel(d)) return nullptr;
   jpeg_decompress_struct& info = d.info();
-  info.out_color_space = JCS_CMYK;  // libjpeg turns YCCK into CMYK, not into RGB
-  if (!d.step([&] { jpeg_calc_output_dimensions(&info); }) ||
-      info.output_components != cmyk_channels)
-    return nullptr;
+  // libjpeg turns YCCK into CMYK, not into RGB.
+  const std::size_t bytes = d.output_bytes(JCS_CMYK, cmyk_channels, rgb_channels);
+  if (bytes == 0) return nullptr;
   const unsigned w = info.output_width, h = info.output_height;
-  const std::size_t bytes = imagecore::image_bytes(w, h, rgb_channels);
-  // Held to the toolkit's limit on picture bytes, as its own decoders are,
-  // before libjpeg starts: a frame of several scans has it buffer the
-  // whole picture's coefficients then.
-  if (bytes == 0 || bytes > Fl_RGB_Image::max_size()) return nullptr;
   if (!d.step([&] { jpeg_start_decompress(&info); })) return nullptr;
   const bool inverted = info.saw_Adobe_marker;
   const SrgbTransform profile(icc, inverted ? ProfileSamples::inverted_cmyk : ProfileSamples::cmyk);

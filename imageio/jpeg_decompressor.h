@@ -7,8 +7,12 @@
 #include <jpeglib.h>
 // clang-format on
 
+#include <FL/Fl_RGB_Image.H>
+
 #include <csetjmp>
 #include <cstddef>
+
+#include "imagecore/image.h"
 
 namespace imageio {
 
@@ -43,6 +47,21 @@ class Decompressor {
   }
 
   jpeg_decompress_struct& info() { return info_; }
+
+  // Asks for `space` and works out the output size: the bytes of the picture
+  // stored at `stored` bytes a pixel, or 0 when libjpeg refuses the space,
+  // gives other than `channels` samples a pixel, or the picture passes the
+  // toolkit's limit on picture bytes, as its own decoders are held to it.
+  // Called before jpeg_start_decompress, at which libjpeg buffers the whole
+  // picture's coefficients for a frame of several scans.
+  std::size_t output_bytes(J_COLOR_SPACE space, int channels, unsigned stored) {
+    info_.out_color_space = space;
+    if (!step([&] { jpeg_calc_output_dimensions(&info_); }) || info_.output_components != channels)
+      return 0;
+    const std::size_t bytes =
+        imagecore::image_bytes(info_.output_width, info_.output_height, stored);
+    return bytes <= Fl_RGB_Image::max_size() ? bytes : 0;
+  }
 
  private:
   struct ErrorJump {

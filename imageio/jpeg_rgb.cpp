@@ -24,14 +24,9 @@ imagecore::ImagePtr decode_rgb_jpeg(const unsigned char* jpeg, std::size_t size)
   // The toolkit's settings: libjpeg's defaults (accurate integer inverse
   // transform, smooth upsampling) with RGB asked for, which libjpeg refuses
   // for CMYK and YCCK frames.
-  info.out_color_space = JCS_RGB;
-  if (!d.step([&] { jpeg_calc_output_dimensions(&info); }) ||
-      info.output_components != rgb_channels)
-    return nullptr;
+  const std::size_t bytes = d.output_bytes(JCS_RGB, rgb_channels, rgb_channels);
+  if (bytes == 0) return nullptr;
   const unsigned w = info.output_width, h = info.output_height;
-  const std::size_t bytes = imagecore::image_bytes(w, h, rgb_channels);
-  // Held to the toolkit's limit on picture bytes, as its own decoders are.
-  if (bytes == 0 || bytes > Fl_RGB_Image::max_size()) return nullptr;
   imagecore::PixelArray pixels = imagecore::new_pixels(bytes);
   if (!d.step([&] { jpeg_start_decompress(&info); })) return nullptr;
   const std::size_t row_bytes = std::size_t(w) * rgb_channels;
