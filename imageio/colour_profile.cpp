@@ -6,12 +6,14 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <type_traits>
 
 #include "imagecore/image.h"
 #include "imagecore/parallel.h"
+#include "imagecore/simd.h"
 
 namespace imageio {
 
@@ -229,21 +231,60 @@ SrgbTransform::~SrgbTransform() {
   if (context_) cmsDeleteContext(context_);
 }
 
+namespace {
+
+typedef std::int32_t v4i __attribute__((vector_size(16)));
+
+// One pixel's three shares summed as one vector and held to 0 .. 1 before
+// the look-up back to sRGB. The tables are read through locals: the output
+// bytes could otherwise alias them, and every pixel would reload them.
+template <unsigned stride>
+[[gnu::always_inline]] inline void matrix_pixels(const SrgbTransform::MatrixPath& m,
+                                                 const unsigned char* in, unsigned char* out,
+                                                 std::uint32_t count) {
+  const auto* share = m.share;
+  const std::uint8_t* to_srgb = m.to_srgb;
+  const v4i zero = {0, 0, 0, 0}, one = zero + linear_one;
+  for (std::uint32_t i = 0; i < count; ++i, in += stride, out += stride) {
+    v4i r, g, b;
+    std::memcpy(&r, share[0][in[0]], sizeof r);
+    std::memcpy(&g, share[1][in[1]], sizeof g);
+    std::memcpy(&b, share[2][in[2]], sizeof b);
+    v4i l = r + g + b;
+    l = l > zero ? l : zero;
+    l = l < one ? l : one;
+    const std::uint8_t red = to_srgb[l[0]], green = to_srgb[l[1]], blue = to_srgb[l[2]];
+    out[0] = red;
+    out[1] = green;
+    out[2] = blue;
+  }
+}
+
+void matrix_plain(const SrgbTransform::MatrixPath& m, const unsigned char* in, unsigned char* out,
+                  std::uint32_t count) {
+  if (m.stride == rgba_channels)
+    matrix_pixels<rgba_channels>(m, in, out, count);
+  else
+    matrix_pixels<rgb_channels>(m, in, out, count);
+}
+
+QUILLMERE_AVX2 void matrix_avx2(const SrgbTransform::MatrixPath& m, const unsigned char* in,
+                                unsigned char* out, std::uint32_t count) {
+  if (m.stride == rgba_channels)
+    matrix_pixels<rgba_channels>(m, in, out, count);
+  else
+    matrix_pixels<rgb_channels>(m, in, out, count);
+}
+
+}  // namespace
+
 void SrgbTransform::convert(const unsigned char* in, unsigned char* out,
                             std::uint32_t count) const {
   if (!matrix_path_) {
     cmsDoTransform(transform_, in, out, count);
     return;
   }
-  const MatrixPath& m = *matrix_path_;
-  for (std::uint32_t i = 0; i < count; ++i, in += m.stride, out += m.stride) {
-    const std::int32_t* r = m.share[0][in[0]];
-    const std::int32_t* g = m.share[1][in[1]];
-    const std::int32_t* b = m.share[2][in[2]];
-    std::int32_t l[4];
-    for (int c = 0; c < 4; ++c) l[c] = r[c] + g[c] + b[c];
-    for (int c = 0; c < 3; ++c) out[c] = m.to_srgb[std::clamp(l[c], 0, linear_one)];
-  }
+  (imagecore::use_avx2() ? matrix_avx2 : matrix_plain)(*matrix_path_, in, out, count);
 }
 
 bool is_srgb_profile(const IccProfile& icc) {

@@ -165,6 +165,11 @@ const Case cases[] = {
     // A quarter turn anticlockwise, which Exif calls 8.
     {"avif_rotated", "avifenc -s 10 --min 0 --max 8 --irot 1 src.png out.avif >/dev/null",
      "out.avif", FileKind::heif, Source::opaque, 3, 8, 12, 3},
+    // No Debian tool writes a turned HEIC, so the encoder's file gets the
+    // same rotation property added.
+    {"heic_rotated",
+     "heif-enc -q 90 src.png -o out.heic >/dev/null && /usr/bin/python3 " TURN_HEIF " out.heic 1",
+     "out.heic", FileKind::heif, Source::opaque, 3, 8, 12, 3},
 };
 
 Bytes read_file(const std::string& path) {
