@@ -1,14 +1,13 @@
 #include "imageio/colour_profile.h"
 
 #include <FL/Fl_RGB_Image.H>
+#include <lcms2_plugin.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <optional>
 #include <type_traits>
 
 #include "imagecore/image.h"
@@ -83,60 +82,57 @@ bool matches_srgb(cmsContext context, cmsHPROFILE profile) {
          same_curve(profile, srgb.get(), cmsSigBlueTRCTag);
 }
 
-// Linear light in the matrix path, as 1.14 fixed point: 0 to 1 in 16,385
-// steps, five to each 8-bit step of sRGB's darkest values.
+// The matrix path computes what lcms2's own transform of a matrix profile
+// to sRGB computes for 8-bit samples, byte for byte: lcms2 joins the two
+// profiles' matrices into one and evaluates curves, matrix and curves in
+// 1.14 fixed point, from tables made as below. Only its per-pixel packing
+// and calls are left out.
 constexpr int linear_bits = 14;
 constexpr std::int32_t linear_one = 1 << linear_bits;
-// Beyond this a matrix entry (sRGB's red from ProPhoto's is 2.0) is no real
-// colour space's; the sum of three shares then stays far inside 32 bits.
-constexpr double largest_matrix_entry = 64.0;
+constexpr std::int32_t linear_half = linear_one / 2;
+// lcms2 scales an input matrix to its 16-bit XYZ encoding, whose largest
+// value is this, and an output matrix back.
+constexpr double max_encodeable_xyz = 1.0 + 32767.0 / 32768.0;
+// lcms2 keeps a first curve's value above this at its largest 1.14 number.
+constexpr float largest_linear = 131072.0f;
+constexpr std::int32_t saturated_linear = 0x7fffffff;
+constexpr double word_top = 65535.0;
 
-using Matrix = std::array<std::array<double, 3>, 3>;
-
-// A curve's value held to 0 to 1; a broken curve's NaN counts as 0.
-double unit(float v) { return v > 0 ? std::min(v, 1.0f) : 0.0; }
-
-// The columns of a matrix profile's colourants: its primaries in XYZ.
-std::optional<Matrix> colourants(cmsHPROFILE profile) {
-  const cmsTagSignature tags[3] = {cmsSigRedColorantTag, cmsSigGreenColorantTag,
-                                   cmsSigBlueColorantTag};
-  Matrix m{};
-  for (int c = 0; c < 3; ++c) {
-    const auto* xyz = static_cast<const cmsCIEXYZ*>(cmsReadTag(profile, tags[c]));
-    if (!xyz) return std::nullopt;
-    m[0][c] = xyz->X;
-    m[1][c] = xyz->Y;
-    m[2][c] = xyz->Z;
-  }
-  return m;
+std::int32_t fixed_14(double x) {
+  return static_cast<std::int32_t>(std::floor(x * linear_one + 0.5));
 }
 
-std::optional<Matrix> inverse(const Matrix& m) {
-  const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
-                     m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
-                     m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
-  if (!std::isfinite(det) || std::fabs(det) < 1e-9) return std::nullopt;
-  Matrix r;
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) {
-      const int a = (j + 1) % 3, b = (j + 2) % 3, c = (i + 1) % 3, d = (i + 2) % 3;
-      r[i][j] = (m[a][c] * m[b][d] - m[a][d] * m[b][c]) / det;
-    }
-  return r;
+// A value held to 0 .. 1 (a curve's NaN as 0) as the nearest 16-bit
+// sample, then that sample's nearest byte.
+std::uint8_t byte_of_unit(float v) {
+  const double word = (v > 0 ? std::min(double(v), 1.0) : 0.0) * word_top + 0.5;
+  const std::uint32_t w = word >= word_top ? 65535u : static_cast<std::uint32_t>(std::floor(word));
+  return static_cast<std::uint8_t>(((w * 65281u + 8388608u) >> 24) & 0xFFu);
+}
+
+// The colourants as the columns of the profile's RGB-to-XYZ matrix.
+bool colourants(cmsHPROFILE profile, cmsMAT3& m) {
+  const cmsTagSignature tags[3] = {cmsSigRedColorantTag, cmsSigGreenColorantTag,
+                                   cmsSigBlueColorantTag};
+  const cmsCIEXYZ* c[3];
+  for (int i = 0; i < 3; ++i) {
+    c[i] = static_cast<const cmsCIEXYZ*>(cmsReadTag(profile, tags[i]));
+    if (!c[i]) return false;
+  }
+  _cmsVEC3init(&m.v[0], c[0]->X, c[1]->X, c[2]->X);
+  _cmsVEC3init(&m.v[1], c[0]->Y, c[1]->Y, c[2]->Y);
+  _cmsVEC3init(&m.v[2], c[0]->Z, c[1]->Z, c[2]->Z);
+  return true;
 }
 
 }  // namespace
 
-// A matrix profile's conversion as lcms2 optimises it for 8-bit samples,
-// without its per-pixel packing and calls: each channel through its curve
-// to linear light, the 3 x 3 matrix to sRGB's linear light, clipped, and
-// sRGB's curve back to 8 bits. Each input channel's share of each output
-// channel is a table made once per picture, so a pixel costs nine look-ups
-// and sums.
+// Each input channel's share of each output channel is a table made once
+// per picture, the matrix entry times the channel's 1.14 linear light, so
+// that a pixel costs three vector look-ups and sums.
 struct SrgbTransform::MatrixPath {
-  // share[in][sample][out]: the matrix entry times the input channel's
-  // linear light, in 1.14; the fourth entry is 0, so that the three shares
-  // of a sample are summed as one vector of four.
+  // share[in][sample][out]; the red shares carry the rounding half, and the
+  // fourth entry is 0, so the three shares are summed as one vector.
   alignas(16) std::int32_t share[3][eight_bit_levels][4];
   std::uint8_t to_srgb[linear_one + 1];
   unsigned stride;
@@ -149,39 +145,54 @@ bool fill_matrix_path(cmsContext context, cmsHPROFILE profile, SrgbTransform::Ma
       cmsIsTag(profile, cmsSigDToB0Tag))
     return false;
   const Profile srgb(cmsCreate_sRGBProfileTHR(context));
-  if (!srgb) return false;
-  const std::optional<Matrix> from = colourants(profile);
-  const std::optional<Matrix> to = colourants(srgb.get());
-  const std::optional<Matrix> to_inverse = to ? inverse(*to) : std::nullopt;
-  if (!from || !to_inverse) return false;
-  Matrix matrix;
+  cmsMAT3 from, to, to_inverse, matrix;
+  if (!srgb || !colourants(profile, from) || !colourants(srgb.get(), to) ||
+      !_cmsMAT3inverse(&to, &to_inverse))
+    return false;
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) {
-      matrix[i][j] = 0;
-      for (int k = 0; k < 3; ++k) matrix[i][j] += (*to_inverse)[i][k] * (*from)[k][j];
-      if (!(std::fabs(matrix[i][j]) <= largest_matrix_entry)) return false;
+      from.v[i].n[j] *= 1.0 / max_encodeable_xyz;
+      to_inverse.v[i].n[j] *= max_encodeable_xyz;
+    }
+  _cmsMAT3per(&matrix, &to_inverse, &from);
+  std::int64_t entry[3][3];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      if (!(std::fabs(matrix.v[i].n[j]) < 65536.0)) return false;
+      entry[i][j] = fixed_14(matrix.v[i].n[j]);
     }
   const cmsTagSignature curves[3] = {cmsSigRedTRCTag, cmsSigGreenTRCTag, cmsSigBlueTRCTag};
+  std::int64_t reach[3] = {linear_half, 0, 0};  // the largest magnitude of each output's sum
   for (int j = 0; j < 3; ++j) {
     const auto* curve = static_cast<const cmsToneCurve*>(cmsReadTag(profile, curves[j]));
     if (!curve) return false;
+    std::int64_t largest[3] = {};
     for (int level = 0; level < eight_bit_levels; ++level) {
-      const float v = cmsEvalToneCurveFloat(curve, float(level) / (eight_bit_levels - 1));
-      const double linear = unit(v);
-      for (int i = 0; i < 3; ++i)
-        path.share[j][level][i] =
-            static_cast<std::int32_t>(std::lround(matrix[i][j] * linear * linear_one));
+      const float y =
+          cmsEvalToneCurveFloat(curve, static_cast<float>(level / double(eight_bit_levels - 1)));
+      if (!(y > -largest_linear)) return false;
+      const std::int64_t linear = y < largest_linear ? fixed_14(y) : saturated_linear;
+      for (int i = 0; i < 3; ++i) {
+        const std::int64_t share = entry[i][j] * linear + (j == 0 ? linear_half : 0);
+        if (share < INT32_MIN || share > INT32_MAX) return false;
+        path.share[j][level][i] = static_cast<std::int32_t>(share);
+        largest[i] = std::max(largest[i], share < 0 ? -share : share);
+      }
       path.share[j][level][3] = 0;
     }
+    for (int i = 0; i < 3; ++i) reach[i] += largest[i];
   }
+  // lcms2 sums in 32 bits, so a profile whose sums could leave them keeps
+  // lcms2's own transform.
+  for (int i = 0; i < 3; ++i)
+    if (reach[i] > INT32_MAX) return false;
   const auto* srgb_curve =
       static_cast<const cmsToneCurve*>(cmsReadTag(srgb.get(), cmsSigRedTRCTag));
   cmsToneCurve* back = srgb_curve ? cmsReverseToneCurve(srgb_curve) : nullptr;
   if (!back) return false;
-  for (std::int32_t l = 0; l <= linear_one; ++l) {
-    const float v = cmsEvalToneCurveFloat(back, float(l) / linear_one);
-    path.to_srgb[l] = static_cast<std::uint8_t>(std::lround(unit(v) * 255));
-  }
+  for (std::int32_t l = 0; l <= linear_one; ++l)
+    path.to_srgb[l] =
+        byte_of_unit(cmsEvalToneCurveFloat(back, static_cast<float>(l / double(linear_one))));
   cmsFreeToneCurve(back);
   return true;
 }
@@ -235,7 +246,7 @@ namespace {
 
 typedef std::int32_t v4i __attribute__((vector_size(16)));
 
-// One pixel's three shares summed as one vector and held to 0 .. 1 before
+// One pixel's three shares summed as one vector, rounded to 1.14 and held to 0 .. 1 before
 // the look-up back to sRGB. The tables are read through locals: the output
 // bytes could otherwise alias them, and every pixel would reload them.
 template <unsigned stride>
@@ -250,7 +261,7 @@ template <unsigned stride>
     std::memcpy(&r, share[0][in[0]], sizeof r);
     std::memcpy(&g, share[1][in[1]], sizeof g);
     std::memcpy(&b, share[2][in[2]], sizeof b);
-    v4i l = r + g + b;
+    v4i l = (r + g + b) >> linear_bits;
     l = l > zero ? l : zero;
     l = l < one ? l : one;
     const std::uint8_t red = to_srgb[l[0]], green = to_srgb[l[1]], blue = to_srgb[l[2]];

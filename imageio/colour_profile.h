@@ -18,10 +18,10 @@ namespace imageio {
 enum class ProfileSamples { rgb, rgba, cmyk, inverted_cmyk };
 
 // A transform to sRGB, perceptual intent, on 8-bit samples, from the colour
-// space of an embedded profile: an RGB matrix profile's through tables of
-// its curves and matrix in 1.14 fixed point (within one level of lcms2's own
-// transform, and four times as fast), any other through lcms2. lcms2
-// reports nothing on standard error.
+// space of an embedded profile: an RGB matrix profile's through lcms2's own
+// tables of its curves and matrix in 1.14 fixed point (the same bytes as
+// lcms2's transform, in a fifth of its time), any other through lcms2.
+// lcms2 reports nothing on standard error.
 class SrgbTransform {
  public:
   // ready() is false when `icc` is empty, cannot be read, is not of the

@@ -214,8 +214,8 @@ TEST_P(Converted, AsPillowConvertsTheSameFile) {
   }
   const imagecore::ImagePtr shown = decode(read_file(dir.file(c.file)));
   ASSERT_NE(shown, nullptr);
-  EXPECT_LE(max_difference(bytes_of(shown.get()), pillow_reference(dir, c.file, c.encode.empty())),
-            1);
+  EXPECT_EQ(max_difference(bytes_of(shown.get()), pillow_reference(dir, c.file, c.encode.empty())),
+            0);
 }
 
 const std::string pillow = "/usr/bin/python3 -c '";
@@ -288,7 +288,7 @@ TEST(Converted, SplitOverThreadsAsPillowConverts) {
     const imagecore::ImagePtr shown = decode(file);
     ASSERT_NE(shown, nullptr);
     const Bytes pixels = bytes_of(shown.get());
-    EXPECT_LE(max_difference(pixels, reference), 1) << threads << " threads";
+    EXPECT_EQ(max_difference(pixels, reference), 0) << threads << " threads";
     if (first.empty()) first = pixels;
     EXPECT_EQ(pixels, first) << threads << " threads";
   }
@@ -398,6 +398,70 @@ TEST(SrgbProfile, KnownByItsColourantsAndCurves) {
   cmsFreeToneCurve(srgb);
   EXPECT_FALSE(imageio::is_srgb_profile({}));
   EXPECT_FALSE(imageio::is_srgb_profile(Bytes(600, 1)));
+}
+
+// Matrix profiles of every kind of curve (parametric, gamma, L*, a table of
+// points; ICC versions 2 and 4), each made by lcms2 or read from a file.
+Bytes matrix_profile(const cmsCIExyY& white, const cmsCIExyYTRIPLE& primaries, cmsToneCurve* curve,
+                     double version) {
+  cmsToneCurve* curves[] = {curve, curve, curve};
+  cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
+  cmsSetProfileVersion(profile, version);
+  cmsFreeToneCurve(curve);
+  return saved(profile);
+}
+
+cmsToneCurve* smoothstep_curve() {
+  std::vector<cmsUInt16Number> points(1024);
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const double x = double(i) / (points.size() - 1);
+    points[i] = cmsUInt16Number(65535 * x * x * (3 - 2 * x) + 0.5);
+  }
+  return cmsBuildTabulatedToneCurve16(nullptr, cmsUInt32Number(points.size()), points.data());
+}
+
+// Every one of the 2^24 colours comes out as lcms2's own transform gives it.
+TEST(MatrixProfile, EveryColourAsLcms2ConvertsIt) {
+  const cmsCIExyY d65 = {0.3127, 0.3290, 1.0}, d50 = {0.3457, 0.3585, 1.0};
+  const cmsCIExyYTRIPLE display_p3 = {
+      {0.680, 0.320, 1.0}, {0.265, 0.690, 1.0}, {0.150, 0.060, 1.0}};
+  const cmsCIExyYTRIPLE prophoto = {
+      {0.7347, 0.2653, 1.0}, {0.1596, 0.8404, 1.0}, {0.0366, 0.0001, 1.0}};
+  const struct {
+    const char* name;
+    Bytes icc;
+  } profiles[] = {
+      {"Adobe RGB", read_file(adobe_rgb_icc)},
+      {"L* RGB", read_file("/usr/share/color/icc/LStar-RGB.icc")},
+      {"swapped", swapped_profile()},
+      {"Display P3, version 4", matrix_profile(d65, display_p3, srgb_curve(), 4.3)},
+      {"ProPhoto, gamma 1.8", matrix_profile(d50, prophoto, cmsBuildGamma(nullptr, 1.8), 2.1)},
+      {"tabulated curve", matrix_profile(d65, display_p3, smoothstep_curve(), 2.1)},
+  };
+  constexpr std::uint32_t colours = 1u << 24;
+  Bytes all(3 * std::size_t(colours));
+  for (std::uint32_t i = 0; i < colours; ++i) {
+    all[3 * i] = std::uint8_t(i >> 16);
+    all[3 * i + 1] = std::uint8_t(i >> 8);
+    all[3 * i + 2] = std::uint8_t(i);
+  }
+  for (const auto& p : profiles) {
+    ASSERT_FALSE(p.icc.empty()) << p.name;
+    const imageio::SrgbTransform ours(p.icc, imageio::ProfileSamples::rgb);
+    ASSERT_TRUE(ours.ready()) << p.name;
+    Bytes mine(all.size()), theirs(all.size());
+    ours.convert(all.data(), mine.data(), colours);
+    cmsHPROFILE in = cmsOpenProfileFromMem(p.icc.data(), cmsUInt32Number(p.icc.size()));
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    cmsHTRANSFORM lcms2 =
+        cmsCreateTransform(in, TYPE_RGB_8, srgb, TYPE_RGB_8, INTENT_PERCEPTUAL, 0);
+    ASSERT_NE(lcms2, nullptr) << p.name;
+    cmsDoTransform(lcms2, all.data(), theirs.data(), colours);
+    cmsDeleteTransform(lcms2);
+    cmsCloseProfile(srgb);
+    cmsCloseProfile(in);
+    EXPECT_EQ(max_difference(mine, theirs), 0) << p.name;
+  }
 }
 
 }  // namespace
