@@ -432,6 +432,21 @@ template <Form form>
   }
 }
 
+// Output pixels x0 .. x1-1 of the row whose source rows are `rows`, from
+// those rows gathered into `gathered` (one slot of `slot` bytes per kernel
+// row).
+template <Form form>
+[[gnu::always_inline]] inline void whole_edge(const Plan& p, const unsigned char* const* rows,
+                                              unsigned char* gathered, std::size_t slot,
+                                              std::size_t x0, std::size_t x1, unsigned char* out) {
+  const unsigned char* slots[max_taps];
+  for (unsigned r = 0; r < p.height; ++r) {
+    slots[r] = gathered + r * slot;
+    gather(p, rows[r], std::int64_t(x0) - p.left, x1 - x0 + p.width - 1, gathered + r * slot);
+  }
+  whole_row<form>(p, slots, (x1 - x0) * p.d, out + x0 * p.d);
+}
+
 // Output rows first .. last-1 of a whole kernel. The inner columns, whose
 // windows lie inside the source row, are read straight from the source in
 // whole blocks; the columns left of them, and those from the end of their
@@ -445,24 +460,18 @@ template <Form form>
   const std::size_t slot = (widest_edge + span) * p.d + whole_block;
   std::vector<unsigned char> gathered(slot * p.height);
   const unsigned char* rows[max_taps];
-  const unsigned char* edge_rows[max_taps];
-  for (unsigned r = 0; r < p.height; ++r) edge_rows[r] = gathered.data() + r * slot;
-  auto edge = [&](std::size_t x0, std::size_t x1, unsigned char* out) {
-    for (unsigned r = 0; r < p.height; ++r)
-      gather(p, rows[r], std::int64_t(x0) - p.left, x1 - x0 + span, gathered.data() + r * slot);
-    whole_row<form>(p, edge_rows, (x1 - x0) * p.d, out + x0 * p.d);
-  };
   for (std::size_t y = first; y < last; ++y) {
     for (unsigned r = 0; r < p.height; ++r)
       rows[r] = p.src + wrapped(std::int64_t(y) - p.up + r, p.h) * row_bytes;
     unsigned char* out = p.dst + y * row_bytes;
     if (inner == 0) {
-      edge(0, p.w, out);
+      whole_edge<form>(p, rows, gathered.data(), slot, 0, p.w, out);
       continue;
     }
-    if (p.left > 0) edge(0, p.left, out);
+    // The left edge comes last, when the far ends of its rows are cached.
     whole_row<form>(p, rows, inner, out + p.left * p.d);
-    edge(tail, p.w, out);
+    whole_edge<form>(p, rows, gathered.data(), slot, tail, p.w, out);
+    if (p.left > 0) whole_edge<form>(p, rows, gathered.data(), slot, 0, p.left, out);
   }
 }
 
