@@ -146,10 +146,10 @@ void fit_linear(Plan& p, double slope, int highest) {
 }
 
 // One sum's byte by a 16-bit form, step by step as the vectors take it.
-int short_form_byte(int N, const Plan& p) {
+int short_form_byte(int N, Form form, std::int32_t scale, std::int32_t offset, int shift) {
   constexpr int low16 = -32768, high16 = 32767;
-  const int v = p.form == Form::scaled ? (N * p.scale) >> 16 : N;
-  return std::clamp(std::clamp(v + p.offset, low16, high16) >> p.shift, 0, byte_top);
+  const int v = form == Form::scaled ? (N * scale) >> 16 : N;
+  return std::clamp(std::clamp(v + offset, low16, high16) >> shift, 0, byte_top);
 }
 
 // Sets a 16-bit form with the given scale and shift when some offset makes
@@ -165,16 +165,13 @@ bool fit_short(Plan& p, Form form, std::int32_t scale, int shift, int highest) {
     if (byte < byte_top) high = std::min(high, ((byte + 1) << shift) - v);
   }
   if (low >= high) return false;
-  const Plan before = p;
+  for (int N = p.lowest; N <= highest; ++N)
+    if (short_form_byte(N, form, scale, low, shift) != p.byte_of[std::size_t(N - p.lowest)])
+      return false;
   p.form = form;
   p.scale = scale;
   p.offset = low;
   p.shift = shift;
-  for (int N = p.lowest; N <= highest; ++N)
-    if (short_form_byte(N, p) != p.byte_of[std::size_t(N - p.lowest)]) {
-      p = before;
-      return false;
-    }
   return true;
 }
 
@@ -318,14 +315,20 @@ template <class T>
   }
 }
 
-// Sixteen source bytes from q as 16-bit words.
+// Sixteen source bytes from q as 16-bit words. GCC makes one vpmovzxbw of
+// the shuffle for AVX2 but moves its bytes one by one in the plain build,
+// and unpacks the conversion well for SSE2 but in four steps for AVX2.
+template <bool avx2>
 [[gnu::always_inline]] inline void widen(const unsigned char* q, v16s& words) {
   v16b b;
   std::memcpy(&b, q, sizeof b);
   const v16b zero = {};
-  words = reinterpret_cast<v16s>(__builtin_shufflevector(b, zero, 0, 16, 1, 16, 2, 16, 3, 16, 4, 16,
-                                                         5, 16, 6, 16, 7, 16, 8, 16, 9, 16, 10, 16,
-                                                         11, 16, 12, 16, 13, 16, 14, 16, 15, 16));
+  if constexpr (avx2)
+    words = reinterpret_cast<v16s>(
+        __builtin_shufflevector(b, zero, 0, 16, 1, 16, 2, 16, 3, 16, 4, 16, 5, 16, 6, 16, 7, 16, 8,
+                                16, 9, 16, 10, 16, 11, 16, 12, 16, 13, 16, 14, 16, 15, 16));
+  else
+    words = __builtin_convertvector(b, v16s);
 }
 
 [[gnu::always_inline]] inline v8s low_half(const v16s& v) {
@@ -390,7 +393,7 @@ template <Form form>
 // for kernel row r from the first output's leftmost tap on, readable to the
 // end of the last block. Every lane's sum, a block's padding included, is a
 // sum of whole multiples of bytes and so lies in the table.
-template <Form form>
+template <Form form, bool avx2>
 [[gnu::always_inline]] inline void whole_row(const Plan& p, const unsigned char* const* rows,
                                              std::size_t bytes, unsigned char* out) {
   constexpr std::size_t parts = whole_block / wide_block;
@@ -408,17 +411,17 @@ template <Form form>
     v16s sum[parts] = {}, q;
     for (std::size_t i = 0; i < ones; ++i)
       for (std::size_t h = 0; h < parts; ++h) {
-        widen(from[i] + j + h * wide_block, q);
+        widen<avx2>(from[i] + j + h * wide_block, q);
         sum[h] += q;
       }
     for (std::size_t i = ones; i < signed_ones; ++i)
       for (std::size_t h = 0; h < parts; ++h) {
-        widen(from[i] + j + h * wide_block, q);
+        widen<avx2>(from[i] + j + h * wide_block, q);
         sum[h] -= q;
       }
     for (std::size_t i = signed_ones; i < taps; ++i)
       for (std::size_t h = 0; h < parts; ++h) {
-        widen(from[i] + j + h * wide_block, q);
+        widen<avx2>(from[i] + j + h * wide_block, q);
         sum[h] += q * whole[i];
       }
     if (bytes - j >= whole_block) {
@@ -435,7 +438,7 @@ template <Form form>
 // Output pixels x0 .. x1-1 of the row whose source rows are `rows`, from
 // those rows gathered into `gathered` (one slot of `slot` bytes per kernel
 // row).
-template <Form form>
+template <Form form, bool avx2>
 [[gnu::always_inline]] inline void whole_edge(const Plan& p, const unsigned char* const* rows,
                                               unsigned char* gathered, std::size_t slot,
                                               std::size_t x0, std::size_t x1, unsigned char* out) {
@@ -444,14 +447,14 @@ template <Form form>
     slots[r] = gathered + r * slot;
     gather(p, rows[r], std::int64_t(x0) - p.left, x1 - x0 + p.width - 1, gathered + r * slot);
   }
-  whole_row<form>(p, slots, (x1 - x0) * p.d, out + x0 * p.d);
+  whole_row<form, avx2>(p, slots, (x1 - x0) * p.d, out + x0 * p.d);
 }
 
 // Output rows first .. last-1 of a whole kernel. The inner columns, whose
 // windows lie inside the source row, are read straight from the source in
 // whole blocks; the columns left of them, and those from the end of their
 // last block on, from rows gathered with wrap-around.
-template <Form form>
+template <Form form, bool avx2>
 [[gnu::always_inline]] inline void whole_rows(const Plan& p, std::size_t first, std::size_t last) {
   const std::size_t row_bytes = p.w * p.d, span = p.width - 1;
   const std::size_t inner = p.w > span ? (p.w - span) * p.d / whole_block * whole_block : 0;
@@ -465,23 +468,24 @@ template <Form form>
       rows[r] = p.src + wrapped(std::int64_t(y) - p.up + r, p.h) * row_bytes;
     unsigned char* out = p.dst + y * row_bytes;
     if (inner == 0) {
-      whole_edge<form>(p, rows, gathered.data(), slot, 0, p.w, out);
+      whole_edge<form, avx2>(p, rows, gathered.data(), slot, 0, p.w, out);
       continue;
     }
     // The left edge comes last, when the far ends of its rows are cached.
-    whole_row<form>(p, rows, inner, out + p.left * p.d);
-    whole_edge<form>(p, rows, gathered.data(), slot, tail, p.w, out);
-    if (p.left > 0) whole_edge<form>(p, rows, gathered.data(), slot, 0, p.left, out);
+    whole_row<form, avx2>(p, rows, inner, out + p.left * p.d);
+    whole_edge<form, avx2>(p, rows, gathered.data(), slot, tail, p.w, out);
+    if (p.left > 0) whole_edge<form, avx2>(p, rows, gathered.data(), slot, 0, p.left, out);
   }
 }
 
+template <bool avx2>
 [[gnu::always_inline]] inline void convolve_rows(const Plan& p, std::size_t first,
                                                  std::size_t last) {
   switch (p.form) {
-    case Form::offset: return whole_rows<Form::offset>(p, first, last);
-    case Form::scaled: return whole_rows<Form::scaled>(p, first, last);
-    case Form::linear: return whole_rows<Form::linear>(p, first, last);
-    case Form::table: return whole_rows<Form::table>(p, first, last);
+    case Form::offset: return whole_rows<Form::offset, avx2>(p, first, last);
+    case Form::scaled: return whole_rows<Form::scaled, avx2>(p, first, last);
+    case Form::linear: return whole_rows<Form::linear, avx2>(p, first, last);
+    case Form::table: return whole_rows<Form::table, avx2>(p, first, last);
   }
 }
 
@@ -516,14 +520,14 @@ template <Form form>
 // Items first .. last-1: output rows of a whole kernel, tiles otherwise.
 void convolve_plain(const Plan& p, std::size_t first, std::size_t last) {
   if (p.whole)
-    convolve_rows(p, first, last);
+    convolve_rows<false>(p, first, last);
   else
     convolve_tiles(p, first, last);
 }
 
 QUILLMERE_AVX2 void convolve_avx2(const Plan& p, std::size_t first, std::size_t last) {
   if (p.whole)
-    convolve_rows(p, first, last);
+    convolve_rows<true>(p, first, last);
   else
     convolve_tiles(p, first, last);
 }
