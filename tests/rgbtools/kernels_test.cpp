@@ -451,8 +451,10 @@ TEST_P(EdgeKernelAgainstReference, SameBytesNewAndInPlace) {
   EXPECT_EQ(bytes_of(src.get()), expected);
 }
 
+// At width 16 and depth 4 a one-wide window's row is one inner block and
+// no edge.
 std::vector<ApplyCase> edge_cases() {
-  const int sizes[][2] = {{45, 7}, {3, 5}, {131, 67}, {1, 3}, {2, 4}, {18, 4}, {24, 3}};
+  const int sizes[][2] = {{45, 7}, {3, 5}, {131, 67}, {1, 3}, {2, 4}, {16, 3}, {18, 4}, {24, 3}};
   std::vector<ApplyCase> cases;
   for (const KernelCase& k : edge_kernels)
     for (const auto& s : sizes)
