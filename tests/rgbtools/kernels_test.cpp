@@ -382,13 +382,19 @@ TEST_P(KernelAgainstReference, SameBytesNewAndInPlace) {
   EXPECT_EQ(bytes_of(src.get()), expected);
 }
 
+// Whole kernels read a row's inner columns straight from the source in
+// blocks of 64 bytes and gather the rest: widths 17 to 26 put no block, one
+// block exactly, or one block and a little, between the edges of 3- and
+// 5-wide windows at depths 3 and 4, and 34 two blocks exactly.
 std::vector<ApplyCase> apply_cases() {
-  const int sizes[][2] = {{37, 9}, {7, 5}, {1, 1}, {3, 17}, {29, 31}, {2, 2}, {131, 67}};
+  const int sizes[][2] = {{37, 9},   {7, 5},  {1, 1},  {3, 17}, {29, 31}, {2, 2},
+                          {131, 67}, {5, 4},  {17, 3}, {18, 4}, {19, 3},  {20, 2},
+                          {23, 4},   {24, 3}, {25, 2}, {26, 3}, {34, 2}};
   std::vector<ApplyCase> cases;
   for (const KernelCase& k : kernel_cases)
     for (const auto& s : sizes)
       for (int depth : {3, 4})
-        for (int threads : {1, 3}) cases.push_back({&k, s[0], s[1], depth, threads});
+        for (int threads : {1, 2, 3, 7}) cases.push_back({&k, s[0], s[1], depth, threads});
   return cases;
 }
 
@@ -397,8 +403,10 @@ INSTANTIATE_TEST_SUITE_P(Kernels, KernelAgainstReference, ::testing::ValuesIn(ap
 
 // Kernels at the edges of the shortcuts: weights that are whole multiples of
 // one float (summed in integers) or only look so, the largest integer sums
-// that fit 16 bits and the first that do not, negative weights, factors and
-// biases that push sums out of 0 .. 255 or are not finite, and zero,
+// that fit 16 bits and the first that do not, whole numbers 1 and -1 (added
+// without a multiply) among others, negative weights, factors and biases
+// that push sums out of 0 .. 255, past 16 bits or are not finite, factors
+// that the integer formulas give in 16 bits or only in 32, and zero,
 // infinite and not-a-number weights (zero taps are skipped, the others not).
 const float nan = std::numeric_limits<float>::quiet_NaN();
 const float inf = std::numeric_limits<float>::infinity();
@@ -413,6 +421,12 @@ const KernelCase edge_kernels[] = {
     {"largest_sum", 2, 1, 1.0f / 128, 0.25f, {1, 127}},
     {"sum_past_16_bits", 2, 1, 1.0f / 129, 0.25f, {1, 128}},
     {"largest_negative_sum", 1, 2, -1.0f / 128, 0, {-127, -1}},
+    {"ones_among_others", 3, 3, 0.25f, 64, {1, -1, 3, -2, 1, 0, -1, 2, 1}},
+    {"halves", 3, 1, 1, 0, {0.5f, -0.5f, 1.5f}},
+    {"bias_past_16_bits", 2, 1, 1.0f / 128, 300, {1, 127}},
+    {"bias_far_below", 2, 1, 1.0f / 128, -300, {-127, 1}},
+    {"slope_past_16_bits", 2, 1, 0.123f, 0, {1, 100}},
+    {"sum_and_bias_past_16_bits", 2, 1, 1.0f / 256, 39.0625f, {1, 127}},
     {"infinite_factor", 2, 2, inf, 0, {0.5f, -0.25f, 0, 0.75f}},
     {"bias_not_a_number", 2, 2, 1, nan, {1, 2, 3, 4}},
     {"signed_zeros", 3, 2, 0.7f, 3, {-0.0f, 0.3f, 0.0f, 0.1f, -0.0f, 0.45f}},
@@ -437,8 +451,10 @@ TEST_P(EdgeKernelAgainstReference, SameBytesNewAndInPlace) {
   EXPECT_EQ(bytes_of(src.get()), expected);
 }
 
+// At width 16 and depth 4 a one-wide window's row is one inner block and
+// no edge.
 std::vector<ApplyCase> edge_cases() {
-  const int sizes[][2] = {{45, 7}, {3, 5}, {131, 67}};
+  const int sizes[][2] = {{45, 7}, {3, 5}, {131, 67}, {1, 3}, {2, 4}, {16, 3}, {18, 4}, {24, 3}};
   std::vector<ApplyCase> cases;
   for (const KernelCase& k : edge_kernels)
     for (const auto& s : sizes)
