@@ -6,6 +6,7 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -38,6 +39,41 @@ struct ColumnChunk {
 // a group of rows then takes 512 KiB, however wide the source row is.
 constexpr std::size_t chunk_stretch = 4096;
 
+// A span without the zero weights at its ends (at least one tap stays).
+// Adding the product of a byte and a zero weight changes a sum at most in
+// the sign of a zero, which makes the same byte, so these taps give every
+// output the bytes the whole span gives.
+struct Taps {
+  const double* weights;
+  std::size_t first;
+  int count;
+};
+
+std::vector<Taps> nonzero_taps(const ResampleWeights& spans) {
+  std::vector<Taps> taps(spans.length);
+  for (std::size_t i = 0; i < spans.length; ++i) {
+    const ResampleSpan& span = spans.spans[i];
+    int lo = 0, hi = span.last - span.first;
+    while (lo < hi && span.weights[lo] == 0.0) ++lo;
+    while (hi > lo && span.weights[hi] == 0.0) --hi;
+    taps[i] = {span.weights + lo, std::size_t(span.first + lo), hi - lo + 1};
+  }
+  return taps;
+}
+
+// Whether every sum of bytes the table makes lies so far inside the int
+// range that truncating it needs no clamp first: the saturating packs that
+// make the whole numbers bytes then clamp them to 0 .. 255 as to_byte does.
+bool sums_in_int_range(const std::vector<Taps>& taps) {
+  constexpr double bound = double(1 << 23);  // 255 times this is far below 2^31
+  for (const Taps& t : taps) {
+    double magnitude = 0.0;
+    for (int k = 0; k < t.count; ++k) magnitude += std::fabs(t.weights[k]);
+    if (!(magnitude < bound)) return false;
+  }
+  return true;
+}
+
 // One horizontal pass: every row of the source resampled from src_width to
 // dst_width pixels of `depth` bytes (3 or 4).
 struct HorizontalJob {
@@ -52,6 +88,7 @@ struct HorizontalJob {
   bool direct;                      // each tap widens its own pixel, rather than whole rows first
   std::vector<ColumnChunk> chunks;  // when not direct: the columns in chunks
   std::size_t widest_stretch;       // the most source pixels a chunk reads
+  std::vector<Taps> taps;           // when summed across rows: one per column
 };
 
 // Whether the spans, laid end to end, read few enough source pixels that
@@ -99,6 +136,7 @@ struct VerticalJob {
   unsigned char* dst;
   int depth;
   ChannelMode mode;
+  std::vector<Taps> taps;  // when short: one per destination row
 };
 
 [[gnu::always_inline]] inline unsigned char to_byte(double v) {
@@ -257,8 +295,9 @@ template <int D, bool last>
 
 // From rows widened once to four doubles a pixel, so that each tap is one
 // vector multiply and add. Best when the spans overlap (enlarging, or
-// shrinking with a wide filter). The columns go chunk by chunk, so only the
-// chunk's stretch of source pixels is widened at a time.
+// shrinking with a wide filter), and kept for single-channel mode, whose
+// outputs are not one channel each. The columns go chunk by chunk, so only
+// the chunk's stretch of source pixels is widened at a time.
 template <int D>
 [[gnu::always_inline]] inline void widened_group(const HorizontalJob& job, std::size_t y0,
                                                  std::size_t group, const ColumnChunk& chunk,
@@ -285,38 +324,147 @@ template <int D>
     const int count = span.last - span.first + 1;
     const std::size_t f = static_cast<std::size_t>(span.first) - chunk.src_first;
     v4d s0 = {}, s1 = {}, s2 = {}, s3 = {};
-    const auto tap = [&](int k) {
+    for (int k = 0; k < count; ++k) {
       const double w = span.weights[k];
       s0 += row0[f + k] * w;
       s1 += row1[f + k] * w;
       s2 += row2[f + k] * w;
       s3 += row3[f + k] * w;
-    };
-    // Enlarging with a short filter gives spans of two to four taps: those
-    // counts are unrolled, the taps still added in increasing order.
-    switch (count) {
-      case 2:
-        tap(0);
-        tap(1);
-        break;
-      case 3:
-        tap(0);
-        tap(1);
-        tap(2);
-        break;
-      case 4:
-        tap(0);
-        tap(1);
-        tap(2);
-        tap(3);
-        break;
-      default:
-        for (int k = 0; k < count; ++k) tap(k);
     }
     const v4d sums[row_group] = {s0, s1, s2, s3};
     put_pixel(pending, sums, job, y0, group, x);
   }
   flush(pending, job, y0, group);
+}
+
+// The group's four rows, bytes first .. end-1, widened across the rows: lane
+// r of out[j - first] is byte j of row r. Each sum then runs over one output
+// byte of all four rows at once, every lane a channel the output uses, and
+// each weight is taken once for all of a pixel's channels.
+[[gnu::always_inline]] inline void widen_across_rows(const unsigned char* const row[row_group],
+                                                     std::size_t first, std::size_t end, v4d* out) {
+  const __m128i zero = _mm_setzero_si128();
+  std::size_t j = first;
+  for (; j + 16 <= end; j += 16) {
+    __m128i bytes[row_group];
+    for (std::size_t r = 0; r < row_group; ++r)
+      bytes[r] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row[r] + j));
+    const __m128i pairs[4] = {
+        _mm_unpacklo_epi8(bytes[0], bytes[1]), _mm_unpacklo_epi8(bytes[2], bytes[3]),
+        _mm_unpackhi_epi8(bytes[0], bytes[1]), _mm_unpackhi_epi8(bytes[2], bytes[3])};
+    // Each quad holds four consecutive bytes of the four rows, a byte's
+    // rows together.
+    const __m128i quads[4] = {
+        _mm_unpacklo_epi16(pairs[0], pairs[1]), _mm_unpackhi_epi16(pairs[0], pairs[1]),
+        _mm_unpacklo_epi16(pairs[2], pairs[3]), _mm_unpackhi_epi16(pairs[2], pairs[3])};
+    v4d* at = out + (j - first);
+    for (int q = 0; q < 4; ++q) {
+      const __m128i lo = _mm_unpacklo_epi8(quads[q], zero);
+      const __m128i hi = _mm_unpackhi_epi8(quads[q], zero);
+      const __m128i words[4] = {_mm_unpacklo_epi16(lo, zero), _mm_unpackhi_epi16(lo, zero),
+                                _mm_unpacklo_epi16(hi, zero), _mm_unpackhi_epi16(hi, zero)};
+      for (int k = 0; k < 4; ++k)
+        at[4 * q + k] = __builtin_convertvector(reinterpret_cast<v4i>(words[k]), v4d);
+    }
+  }
+  for (; j < end; ++j)
+    out[j - first] =
+        v4d{double(row[0][j]), double(row[1][j]), double(row[2][j]), double(row[3][j])};
+}
+
+// Four sums, each in the int range, made whole numbers as to_byte makes
+// them before its clamp.
+[[gnu::always_inline]] inline v4i truncated(v4d sum) {
+  const v4d half = {0.5, 0.5, 0.5, 0.5};
+  return __builtin_convertvector(sum + half, v4i);
+}
+
+// Sixteen whole numbers made bytes, saturated to 0 .. 255.
+[[gnu::always_inline]] inline __m128i saturated(__m128i a, __m128i b, __m128i c, __m128i d) {
+  return _mm_packus_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d));
+}
+
+// Output bytes of a group's rows waiting to be written: byte i of each row
+// is lane r of ints[i].
+struct PendingBytes {
+  static constexpr std::size_t batch = 16;
+  v4i ints[batch] = {};
+  std::size_t held = 0;   // bytes waiting
+  std::size_t first = 0;  // the row offset of the first of them
+};
+
+// Writes the bytes waiting in the group's first `group` rows.
+[[gnu::always_inline]] inline void flush(PendingBytes& pending, unsigned char* const out[row_group],
+                                         std::size_t group) {
+  __m128i rows[row_group][4];
+  for (int g = 0; g < 4; ++g) {
+    const __m128i* q = reinterpret_cast<const __m128i*>(pending.ints + 4 * g);
+    const __m128i ab_lo = _mm_unpacklo_epi32(q[0], q[1]), ab_hi = _mm_unpackhi_epi32(q[0], q[1]);
+    const __m128i cd_lo = _mm_unpacklo_epi32(q[2], q[3]), cd_hi = _mm_unpackhi_epi32(q[2], q[3]);
+    rows[0][g] = _mm_unpacklo_epi64(ab_lo, cd_lo);
+    rows[1][g] = _mm_unpackhi_epi64(ab_lo, cd_lo);
+    rows[2][g] = _mm_unpacklo_epi64(ab_hi, cd_hi);
+    rows[3][g] = _mm_unpackhi_epi64(ab_hi, cd_hi);
+  }
+  for (std::size_t r = 0; r < group; ++r) {
+    const __m128i bytes = saturated(rows[r][0], rows[r][1], rows[r][2], rows[r][3]);
+    unsigned char* to = out[r] + pending.first;
+    if (pending.held == pending.batch) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to), bytes);
+    } else {
+      unsigned char part[PendingBytes::batch];
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(part), bytes);
+      std::memcpy(to, part, pending.held);
+    }
+  }
+  pending.first += pending.held;
+  pending.held = 0;
+}
+
+// One output pixel of the group's rows from `taps` taps (0: the span's
+// count), each channel's sum over the taps in increasing order. Starting
+// each sum at its first product rather than at 0 changes no byte: the two
+// differ only in the sign of a zero.
+template <int D, int taps>
+[[gnu::always_inline]] inline void across_rows_pixel(const v4d* p, const double* w, int count,
+                                                     PendingBytes& pending,
+                                                     unsigned char* const out[row_group],
+                                                     std::size_t group) {
+  const int n = taps ? taps : count;
+  for (int c = 0; c < D; ++c) {
+    v4d sum = p[c] * w[0];
+    for (int k = 1; k < n; ++k) sum += p[k * D + c] * w[k];
+    pending.ints[pending.held] = truncated(sum);
+    if (++pending.held == pending.batch) flush(pending, out, group);
+  }
+}
+
+template <int D>
+[[gnu::always_inline]] inline void across_rows_group(const HorizontalJob& job, std::size_t y0,
+                                                     std::size_t group, const ColumnChunk& chunk,
+                                                     v4d* widened) {
+  const unsigned char* row[row_group];
+  unsigned char* out[row_group];
+  for (std::size_t r = 0; r < row_group; ++r) {
+    row[r] = job.src + (y0 + std::min(r, group - 1)) * job.src_width * D;
+    out[r] = job.dst + (y0 + std::min(r, group - 1)) * job.dst_width * D;
+  }
+  widen_across_rows(row, chunk.src_first * D, chunk.src_end * D, widened);
+  PendingBytes pending;
+  pending.first = chunk.first * D;
+  for (std::size_t x = chunk.first; x < chunk.end; ++x) {
+    const Taps& t = job.taps[x];
+    const v4d* p = widened + (t.first - chunk.src_first) * D;
+    // Enlarging with a short filter gives two to four taps: those counts are
+    // unrolled.
+    switch (t.count) {
+      case 2: across_rows_pixel<D, 2>(p, t.weights, t.count, pending, out, group); break;
+      case 3: across_rows_pixel<D, 3>(p, t.weights, t.count, pending, out, group); break;
+      case 4: across_rows_pixel<D, 4>(p, t.weights, t.count, pending, out, group); break;
+      default: across_rows_pixel<D, 0>(p, t.weights, t.count, pending, out, group);
+    }
+  }
+  if (pending.held > 0) flush(pending, out, group);
 }
 
 template <int D>
@@ -336,8 +484,13 @@ template <int D>
   }
   std::unique_ptr<v4d[]> widened(new v4d[job.widest_stretch * row_group]);
   for (std::size_t y0 = first; y0 < end; y0 += row_group)
-    for (const ColumnChunk& chunk : job.chunks)
-      widened_group<D>(job, y0, std::min(row_group, end - y0), chunk, widened.get());
+    for (const ColumnChunk& chunk : job.chunks) {
+      const std::size_t group = std::min(row_group, end - y0);
+      if (job.taps.empty())
+        widened_group<D>(job, y0, group, chunk, widened.get());
+      else
+        across_rows_group<D>(job, y0, group, chunk, widened.get());
+    }
 }
 
 // Output rows of the vertical pass. The sums run along columns, but a whole
@@ -375,6 +528,68 @@ template <int D>
   }
 }
 
+// The most taps a vertical span may have to be summed straight from the
+// source rows, sixteen bytes at a time, rather than through a block of sums.
+constexpr int short_span = 4;
+
+// Sixteen bytes of a row as four times four doubles.
+[[gnu::always_inline]] inline void widen_sixteen(const unsigned char* p, v4d out[4]) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i lo = _mm_unpacklo_epi8(bytes, zero), hi = _mm_unpackhi_epi8(bytes, zero);
+  const __m128i words[4] = {_mm_unpacklo_epi16(lo, zero), _mm_unpackhi_epi16(lo, zero),
+                            _mm_unpacklo_epi16(hi, zero), _mm_unpackhi_epi16(hi, zero)};
+  for (int q = 0; q < 4; ++q)
+    out[q] = __builtin_convertvector(reinterpret_cast<v4i>(words[q]), v4d);
+}
+
+// One output row of the vertical pass from n source rows, sixteen bytes at
+// a time, each byte's sum over the taps in increasing order, started at its
+// first product as across_rows_pixel does.
+template <int n>
+[[gnu::always_inline]] inline void short_span_row(const unsigned char* top, std::size_t row_bytes,
+                                                  const Taps& t, unsigned char* out) {
+  std::size_t j = 0;
+  for (; j + 16 <= row_bytes; j += 16) {
+    v4d sum[4], p[4];
+    widen_sixteen(top + j, p);
+    for (int q = 0; q < 4; ++q) sum[q] = p[q] * t.weights[0];
+    for (int k = 1; k < n; ++k) {
+      widen_sixteen(top + std::size_t(k) * row_bytes + j, p);
+      for (int q = 0; q < 4; ++q) sum[q] += p[q] * t.weights[k];
+    }
+    __m128i ints[4];
+    for (int q = 0; q < 4; ++q) {
+      const v4i whole = truncated(sum[q]);
+      std::memcpy(&ints[q], &whole, sizeof whole);
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j),
+                     saturated(ints[0], ints[1], ints[2], ints[3]));
+  }
+  for (; j < row_bytes; ++j) {
+    double sum = double(top[j]) * t.weights[0];
+    for (int k = 1; k < n; ++k) sum += double(top[std::size_t(k) * row_bytes + j]) * t.weights[k];
+    out[j] = to_byte(sum);
+  }
+}
+
+template <int D>
+[[gnu::always_inline]] inline void short_span_rows(const VerticalJob& job, std::size_t first,
+                                                   std::size_t end) {
+  const std::size_t row_bytes = job.width * D;
+  for (std::size_t y = first; y < end; ++y) {
+    const Taps& t = job.taps[y];
+    const unsigned char* top = job.src + t.first * row_bytes;
+    unsigned char* out = job.dst + y * row_bytes;
+    switch (t.count) {
+      case 1: short_span_row<1>(top, row_bytes, t, out); break;
+      case 2: short_span_row<2>(top, row_bytes, t, out); break;
+      case 3: short_span_row<3>(top, row_bytes, t, out); break;
+      default: short_span_row<4>(top, row_bytes, t, out);
+    }
+  }
+}
+
 // Either pass, for a block of rows at either depth, written once and built
 // plain and for AVX2.
 [[gnu::always_inline]] inline void horizontal_rows(const HorizontalJob& job, std::size_t first,
@@ -387,10 +602,16 @@ template <int D>
 
 [[gnu::always_inline]] inline void vertical_rows(const VerticalJob& job, std::size_t first,
                                                  std::size_t end) {
-  if (job.depth == 3)
+  if (!job.taps.empty()) {
+    if (job.depth == 3)
+      short_span_rows<3>(job, first, end);
+    else
+      short_span_rows<4>(job, first, end);
+  } else if (job.depth == 3) {
     vertical_rows<3>(job, first, end);
-  else
+  } else {
     vertical_rows<4>(job, first, end);
+  }
 }
 
 void horizontal_plain(const HorizontalJob& job, std::size_t first, std::size_t end) {
@@ -425,13 +646,18 @@ void ResizeEngine::horizontal_pass(const unsigned char* src, unsigned rows, unsi
                     {single_channel, channel},
                     reads_directly(table, src_width),
                     {},
-                    0};
+                    0,
+                    {}};
   if (!job.direct) {
     job.chunks = column_chunks(table);
     job.widest_stretch = widest_stretch(job.chunks);
     // Spans too wide to widen a chunk's worth at a time are read directly:
     // the sums are the same, and no thread needs scratch that grows with them.
     job.direct = job.widest_stretch > chunk_stretch;
+  }
+  if (!job.direct && !job.mode.single) {
+    job.taps = nonzero_taps(table);
+    if (!sums_in_int_range(job.taps)) job.taps.clear();
   }
   const auto rows_of = imagecore::use_avx2() ? horizontal_avx2 : horizontal_plain;
   imagecore::parallel_blocks(rows,
@@ -442,7 +668,14 @@ void ResizeEngine::vertical_pass(const unsigned char* src, unsigned width, unsig
                                  int depth, unsigned char* dst, unsigned dst_height) const {
   const ResampleWeights table(*resample_filter, dst_height, src_height);
   if (depth != 3 && depth != 4) return;
-  const VerticalJob job{table, src, width, dst, depth, {single_channel, channel}};
+  VerticalJob job{table, src, width, dst, depth, {single_channel, channel}, {}};
+  if (!single_channel) {
+    job.taps = nonzero_taps(table);
+    const auto longest =
+        std::max_element(job.taps.begin(), job.taps.end(),
+                         [](const Taps& a, const Taps& b) { return a.count < b.count; });
+    if (longest->count > short_span || !sums_in_int_range(job.taps)) job.taps.clear();
+  }
   const auto rows_of = imagecore::use_avx2() ? vertical_avx2 : vertical_plain;
   imagecore::parallel_blocks(dst_height,
                              [&](std::size_t first, std::size_t end) { rows_of(job, first, end); });
