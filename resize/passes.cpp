@@ -384,21 +384,14 @@ template <int D>
   return _mm_packus_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d));
 }
 
-// Output bytes of a group's rows waiting to be written: byte i of each row
-// is lane r of ints[i].
-struct PendingBytes {
-  static constexpr std::size_t batch = 16;
-  v4i ints[batch] = {};
-  std::size_t held = 0;   // bytes waiting
-  std::size_t first = 0;  // the row offset of the first of them
-};
-
-// Writes the bytes waiting in the group's first `group` rows.
-[[gnu::always_inline]] inline void flush(PendingBytes& pending, unsigned char* const out[row_group],
-                                         std::size_t group) {
+// Writes n <= 16 output bytes of the group's first `group` rows, at byte
+// `at` of each: byte i of row r is lane r of ints[i].
+[[gnu::always_inline]] inline void store_across_rows(const v4i* ints, std::size_t n,
+                                                     unsigned char* const out[row_group],
+                                                     std::size_t group, std::size_t at) {
   __m128i rows[row_group][4];
   for (int g = 0; g < 4; ++g) {
-    const __m128i* q = reinterpret_cast<const __m128i*>(pending.ints + 4 * g);
+    const __m128i* q = reinterpret_cast<const __m128i*>(ints + 4 * g);
     const __m128i ab_lo = _mm_unpacklo_epi32(q[0], q[1]), ab_hi = _mm_unpackhi_epi32(q[0], q[1]);
     const __m128i cd_lo = _mm_unpacklo_epi32(q[2], q[3]), cd_hi = _mm_unpackhi_epi32(q[2], q[3]);
     rows[0][g] = _mm_unpacklo_epi64(ab_lo, cd_lo);
@@ -408,17 +401,14 @@ struct PendingBytes {
   }
   for (std::size_t r = 0; r < group; ++r) {
     const __m128i bytes = saturated(rows[r][0], rows[r][1], rows[r][2], rows[r][3]);
-    unsigned char* to = out[r] + pending.first;
-    if (pending.held == pending.batch) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(to), bytes);
+    if (n == 16) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out[r] + at), bytes);
     } else {
-      unsigned char part[PendingBytes::batch];
+      unsigned char part[16];
       _mm_storeu_si128(reinterpret_cast<__m128i*>(part), bytes);
-      std::memcpy(to, part, pending.held);
+      std::memcpy(out[r] + at, part, n);
     }
   }
-  pending.first += pending.held;
-  pending.held = 0;
 }
 
 // One output pixel of the group's rows from `taps` taps (0: the span's
@@ -426,16 +416,12 @@ struct PendingBytes {
 // each sum at its first product rather than at 0 changes no byte: the two
 // differ only in the sign of a zero.
 template <int D, int taps>
-[[gnu::always_inline]] inline void across_rows_pixel(const v4d* p, const double* w, int count,
-                                                     PendingBytes& pending,
-                                                     unsigned char* const out[row_group],
-                                                     std::size_t group) {
-  const int n = taps ? taps : count;
+[[gnu::always_inline]] inline void across_rows_pixel(const v4d* p, const Taps& t, v4i* ints) {
+  const int n = taps ? taps : t.count;
   for (int c = 0; c < D; ++c) {
-    v4d sum = p[c] * w[0];
-    for (int k = 1; k < n; ++k) sum += p[k * D + c] * w[k];
-    pending.ints[pending.held] = truncated(sum);
-    if (++pending.held == pending.batch) flush(pending, out, group);
+    v4d sum = p[c] * t.weights[0];
+    for (int k = 1; k < n; ++k) sum += p[k * D + c] * t.weights[k];
+    ints[c] = truncated(sum);
   }
 }
 
@@ -450,21 +436,26 @@ template <int D>
     out[r] = job.dst + (y0 + std::min(r, group - 1)) * job.dst_width * D;
   }
   widen_across_rows(row, chunk.src_first * D, chunk.src_end * D, widened);
-  PendingBytes pending;
-  pending.first = chunk.first * D;
-  for (std::size_t x = chunk.first; x < chunk.end; ++x) {
-    const Taps& t = job.taps[x];
-    const v4d* p = widened + (t.first - chunk.src_first) * D;
-    // Enlarging with a short filter gives two to four taps: those counts are
-    // unrolled.
-    switch (t.count) {
-      case 2: across_rows_pixel<D, 2>(p, t.weights, t.count, pending, out, group); break;
-      case 3: across_rows_pixel<D, 3>(p, t.weights, t.count, pending, out, group); break;
-      case 4: across_rows_pixel<D, 4>(p, t.weights, t.count, pending, out, group); break;
-      default: across_rows_pixel<D, 0>(p, t.weights, t.count, pending, out, group);
+  // Sixteen pixels at a time, whose D x 16 bytes are whole stores of 16.
+  constexpr std::size_t run = 16;
+  v4i ints[run * D] = {};
+  for (std::size_t x0 = chunk.first; x0 < chunk.end; x0 += run) {
+    const std::size_t n = std::min(run, chunk.end - x0);
+    for (std::size_t i = 0; i < n; ++i) {
+      const Taps& t = job.taps[x0 + i];
+      const v4d* p = widened + (t.first - chunk.src_first) * D;
+      // Enlarging with a short filter gives two to four taps: those counts
+      // are unrolled.
+      switch (t.count) {
+        case 2: across_rows_pixel<D, 2>(p, t, ints + i * D); break;
+        case 3: across_rows_pixel<D, 3>(p, t, ints + i * D); break;
+        case 4: across_rows_pixel<D, 4>(p, t, ints + i * D); break;
+        default: across_rows_pixel<D, 0>(p, t, ints + i * D);
+      }
     }
+    for (std::size_t b = 0; b < n * D; b += 16)
+      store_across_rows(ints + b, std::min<std::size_t>(16, n * D - b), out, group, x0 * D + b);
   }
-  if (pending.held > 0) flush(pending, out, group);
 }
 
 template <int D>
