@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -519,11 +520,19 @@ template <int D>
   }
 }
 
-// The most taps a vertical span may have to be summed straight from the
-// source rows, sixteen bytes at a time, rather than through a block of sums.
+// The most taps a vertical span may have to be summed from widened strips
+// of the source rows rather than through a block of sums.
 constexpr int short_span = 4;
 
-// Sixteen bytes of a row as four times four doubles.
+// Short spans are summed a strip of columns at a time. Each source row's
+// strip is widened to doubles once, into one of a few slots taken in turn
+// by row number, and every output row whose span reads it multiplies the
+// doubles directly; a span's rows, consecutive and at most short_span, never
+// share a slot.
+constexpr std::size_t strip_bytes = 1024;
+constexpr std::size_t strip_slots = 8;
+
+// Sixteen bytes as four times four doubles.
 [[gnu::always_inline]] inline void widen_sixteen(const unsigned char* p, v4d out[4]) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -534,49 +543,73 @@ constexpr int short_span = 4;
     out[q] = __builtin_convertvector(reinterpret_cast<v4i>(words[q]), v4d);
 }
 
-// One output row of the vertical pass from n source rows, sixteen bytes at
-// a time, each byte's sum over the taps in increasing order, started at its
-// first product as across_rows_pixel does.
-template <int n>
-[[gnu::always_inline]] inline void short_span_row(const unsigned char* top, std::size_t row_bytes,
-                                                  const Taps& t, unsigned char* out) {
+// A strip of len bytes widened, padded with zeros to a whole sixteen.
+[[gnu::always_inline]] inline void widen_strip(const unsigned char* p, std::size_t len, v4d* out) {
   std::size_t j = 0;
-  for (; j + 16 <= row_bytes; j += 16) {
-    v4d sum[4], p[4];
-    widen_sixteen(top + j, p);
-    for (int q = 0; q < 4; ++q) sum[q] = p[q] * t.weights[0];
-    for (int k = 1; k < n; ++k) {
-      widen_sixteen(top + std::size_t(k) * row_bytes + j, p);
-      for (int q = 0; q < 4; ++q) sum[q] += p[q] * t.weights[k];
-    }
+  for (; j + 16 <= len; j += 16) widen_sixteen(p + j, out + j / 4);
+  if (j < len) {
+    unsigned char rest[16] = {};
+    std::memcpy(rest, p + j, len - j);
+    widen_sixteen(rest, out + j / 4);
+  }
+}
+
+// One output row's strip from its n widened source strips, each byte's sum
+// over the taps in increasing order, started at its first product as
+// across_rows_pixel does.
+template <int n>
+[[gnu::always_inline]] inline void short_span_strip(const v4d* const rows[short_span],
+                                                    const double* w, std::size_t len,
+                                                    unsigned char* out) {
+  for (std::size_t j = 0; j < len; j += 16) {
     __m128i ints[4];
-    for (int q = 0; q < 4; ++q) {
-      const v4i whole = truncated(sum[q]);
+    for (std::size_t q = 0; q < 4; ++q) {
+      v4d sum = rows[0][j / 4 + q] * w[0];
+      for (int k = 1; k < n; ++k) sum += rows[k][j / 4 + q] * w[k];
+      const v4i whole = truncated(sum);
       std::memcpy(&ints[q], &whole, sizeof whole);
     }
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j),
-                     saturated(ints[0], ints[1], ints[2], ints[3]));
-  }
-  for (; j < row_bytes; ++j) {
-    double sum = double(top[j]) * t.weights[0];
-    for (int k = 1; k < n; ++k) sum += double(top[std::size_t(k) * row_bytes + j]) * t.weights[k];
-    out[j] = to_byte(sum);
+    const __m128i bytes = saturated(ints[0], ints[1], ints[2], ints[3]);
+    if (j + 16 <= len) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j), bytes);
+    } else {
+      unsigned char part[16];
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(part), bytes);
+      std::memcpy(out + j, part, len - j);
+    }
   }
 }
 
 template <int D>
 [[gnu::always_inline]] inline void short_span_rows(const VerticalJob& job, std::size_t first,
                                                    std::size_t end) {
+  constexpr std::size_t slot_size = strip_bytes / 4;  // v4d a slot
   const std::size_t row_bytes = job.width * D;
-  for (std::size_t y = first; y < end; ++y) {
-    const Taps& t = job.taps[y];
-    const unsigned char* top = job.src + t.first * row_bytes;
-    unsigned char* out = job.dst + y * row_bytes;
-    switch (t.count) {
-      case 1: short_span_row<1>(top, row_bytes, t, out); break;
-      case 2: short_span_row<2>(top, row_bytes, t, out); break;
-      case 3: short_span_row<3>(top, row_bytes, t, out); break;
-      default: short_span_row<4>(top, row_bytes, t, out);
+  std::unique_ptr<v4d[]> slots(new v4d[strip_slots * slot_size]);
+  for (std::size_t x0 = 0; x0 < row_bytes; x0 += strip_bytes) {
+    const std::size_t len = std::min(strip_bytes, row_bytes - x0);
+    std::size_t held[strip_slots];
+    std::fill(held, held + strip_slots, SIZE_MAX);
+    for (std::size_t y = first; y < end; ++y) {
+      const Taps& t = job.taps[y];
+      const v4d* rows[short_span];
+      for (int k = 0; k < t.count; ++k) {
+        const std::size_t source_row = t.first + std::size_t(k);
+        const std::size_t slot = source_row % strip_slots;
+        v4d* strip = slots.get() + slot * slot_size;
+        if (held[slot] != source_row) {
+          widen_strip(job.src + source_row * row_bytes + x0, len, strip);
+          held[slot] = source_row;
+        }
+        rows[k] = strip;
+      }
+      unsigned char* out = job.dst + y * row_bytes + x0;
+      switch (t.count) {
+        case 1: short_span_strip<1>(rows, t.weights, len, out); break;
+        case 2: short_span_strip<2>(rows, t.weights, len, out); break;
+        case 3: short_span_strip<3>(rows, t.weights, len, out); break;
+        default: short_span_strip<4>(rows, t.weights, len, out);
+      }
     }
   }
 }
