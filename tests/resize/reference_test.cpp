@@ -168,12 +168,13 @@ INSTANTIATE_TEST_SUITE_P(Enlargements, ConversionAgainstReference,
 // Spans of one to four taps, the counts both passes unroll, clipped at the
 // picture's edges, over rows that leave a short last group of four and rows
 // whose bytes leave every remainder after runs of sixteen: enlargements,
-// one-pixel-wide and one-pixel-tall sources, and shrinks by less than two,
-// whose spans still overlap.
+// one-pixel-wide and one-pixel-tall sources, shrinks by less than two,
+// whose spans still overlap, and rows longer than a strip of the vertical
+// pass over more source rows than it keeps widened at once.
 std::vector<Case> short_span_cases() {
-  const unsigned sizes[][4] = {{37, 9, 101, 27}, {13, 9, 40, 27}, {40, 9, 41, 27},
-                               {1, 9, 7, 27},    {9, 1, 27, 7},   {1, 1, 6, 5},
-                               {40, 31, 27, 21}, {23, 17, 13, 11}};
+  const unsigned sizes[][4] = {{37, 9, 101, 27}, {13, 9, 40, 27},  {40, 9, 41, 27},
+                               {1, 9, 7, 27},    {9, 1, 27, 7},    {1, 1, 6, 5},
+                               {40, 31, 27, 21}, {23, 17, 13, 11}, {350, 12, 351, 31}};
   std::vector<Case> cases;
   for (unsigned filter : {filter_number::box, filter_number::bilinear, filter_number::bicubic})
     for (int depth : {3, 4})
