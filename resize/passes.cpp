@@ -419,11 +419,13 @@ template <int D>
 template <int D, int taps>
 [[gnu::always_inline]] inline void across_rows_pixel(const v4d* p, const Taps& t, v4i* ints) {
   const int n = taps ? taps : t.count;
-  for (int c = 0; c < D; ++c) {
-    v4d sum = p[c] * t.weights[0];
-    for (int k = 1; k < n; ++k) sum += p[k * D + c] * t.weights[k];
-    ints[c] = truncated(sum);
-  }
+  // The channels' sums go tap by tap side by side, so that a long span does
+  // not wait on one sum's additions.
+  v4d sum[D];
+  for (int c = 0; c < D; ++c) sum[c] = p[c] * t.weights[0];
+  for (int k = 1; k < n; ++k)
+    for (int c = 0; c < D; ++c) sum[c] += p[k * D + c] * t.weights[k];
+  for (int c = 0; c < D; ++c) ints[c] = truncated(sum[c]);
 }
 
 template <int D>
