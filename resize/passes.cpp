@@ -375,7 +375,7 @@ template <int D>
 
 // Four sums, each in the int range, made whole numbers as to_byte makes
 // them before its clamp.
-[[gnu::always_inline]] inline v4i truncated(v4d sum) {
+[[gnu::always_inline]] inline v4i truncated(const v4d& sum) {
   const v4d half = {0.5, 0.5, 0.5, 0.5};
   return __builtin_convertvector(sum + half, v4i);
 }
