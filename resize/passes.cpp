@@ -467,9 +467,9 @@ template <int D>
   if (job.direct) {
     for (std::size_t y0 = first; y0 < end; y0 += row_group) {
       const std::size_t group = std::min(row_group, end - y0);
-      // Only the buffer's last row holds a pixel that four-byte reads of an
-      // RGB pixel could run past.
-      if (D == 3 && y0 + group == job.rows)
+      // Four-byte reads of an RGB pixel could run past the block's last row,
+      // into the end of the buffer or a row another thread is writing.
+      if (D == 3 && y0 + group == end)
         direct_group<D, true>(job, y0, group);
       else
         direct_group<D, false>(job, y0, group);
@@ -658,22 +658,14 @@ QUILLMERE_AVX2 void vertical_avx2(const VerticalJob& job, std::size_t first, std
 
 }  // namespace
 
-void ResizeEngine::horizontal_pass(const unsigned char* src, unsigned rows, unsigned src_width,
-                                   int depth, unsigned char* dst, unsigned dst_width) const {
-  const ResampleWeights table(*resample_filter, dst_width, src_width);
-  if (depth != 3 && depth != 4) return;
-  HorizontalJob job{table,
-                    src,
-                    src_width,
-                    rows,
-                    dst,
-                    dst_width,
-                    depth,
-                    {single_channel, channel},
-                    reads_directly(table, src_width),
-                    {},
-                    0,
-                    {}};
+namespace {
+
+HorizontalJob horizontal_job(const ResampleWeights& table, const unsigned char* src, unsigned rows,
+                             unsigned src_width, int depth, unsigned char* dst, unsigned dst_width,
+                             ChannelMode mode) {
+  HorizontalJob job{
+      table, src, src_width, rows, dst, dst_width, depth, mode, reads_directly(table, src_width),
+      {},    0,   {}};
   if (!job.direct) {
     job.chunks = column_chunks(table);
     job.widest_stretch = widest_stretch(job.chunks);
@@ -685,6 +677,30 @@ void ResizeEngine::horizontal_pass(const unsigned char* src, unsigned rows, unsi
     job.taps = nonzero_taps(table);
     if (!sums_in_int_range(job.taps)) job.taps.clear();
   }
+  return job;
+}
+
+VerticalJob vertical_job(const ResampleWeights& table, const unsigned char* src, unsigned width,
+                         int depth, unsigned char* dst, ChannelMode mode) {
+  VerticalJob job{table, src, width, dst, depth, mode, {}};
+  if (!mode.single) {
+    job.taps = nonzero_taps(table);
+    const auto longest =
+        std::max_element(job.taps.begin(), job.taps.end(),
+                         [](const Taps& a, const Taps& b) { return a.count < b.count; });
+    if (longest->count > short_span || !sums_in_int_range(job.taps)) job.taps.clear();
+  }
+  return job;
+}
+
+}  // namespace
+
+void ResizeEngine::horizontal_pass(const unsigned char* src, unsigned rows, unsigned src_width,
+                                   int depth, unsigned char* dst, unsigned dst_width) const {
+  const ResampleWeights table(*resample_filter, dst_width, src_width);
+  if (depth != 3 && depth != 4) return;
+  const HorizontalJob job =
+      horizontal_job(table, src, rows, src_width, depth, dst, dst_width, {single_channel, channel});
   const auto rows_of = imagecore::use_avx2() ? horizontal_avx2 : horizontal_plain;
   imagecore::parallel_blocks(rows,
                              [&](std::size_t first, std::size_t end) { rows_of(job, first, end); });
@@ -694,15 +710,31 @@ void ResizeEngine::vertical_pass(const unsigned char* src, unsigned width, unsig
                                  int depth, unsigned char* dst, unsigned dst_height) const {
   const ResampleWeights table(*resample_filter, dst_height, src_height);
   if (depth != 3 && depth != 4) return;
-  VerticalJob job{table, src, width, dst, depth, {single_channel, channel}, {}};
-  if (!single_channel) {
-    job.taps = nonzero_taps(table);
-    const auto longest =
-        std::max_element(job.taps.begin(), job.taps.end(),
-                         [](const Taps& a, const Taps& b) { return a.count < b.count; });
-    if (longest->count > short_span || !sums_in_int_range(job.taps)) job.taps.clear();
-  }
+  const VerticalJob job = vertical_job(table, src, width, depth, dst, {single_channel, channel});
   const auto rows_of = imagecore::use_avx2() ? vertical_avx2 : vertical_plain;
   imagecore::parallel_blocks(dst_height,
                              [&](std::size_t first, std::size_t end) { rows_of(job, first, end); });
+}
+
+void ResizeEngine::vertical_then_horizontal(const unsigned char* src, unsigned src_width,
+                                            unsigned src_height, int depth,
+                                            unsigned char* heightened, unsigned char* dst,
+                                            unsigned dst_width, unsigned dst_height) const {
+  const ResampleWeights rows_table(*resample_filter, dst_height, src_height);
+  const ResampleWeights columns_table(*resample_filter, dst_width, src_width);
+  if (depth != 3 && depth != 4) return;
+  const ChannelMode mode{single_channel, channel};
+  const VerticalJob down = vertical_job(rows_table, src, src_width, depth, heightened, mode);
+  const HorizontalJob across =
+      horizontal_job(columns_table, heightened, dst_height, src_width, depth, dst, dst_width, mode);
+  const bool avx2 = imagecore::use_avx2();
+  const auto down_rows = avx2 ? vertical_avx2 : vertical_plain;
+  const auto across_rows = avx2 ? horizontal_avx2 : horizontal_plain;
+  // A row of the heightened image is read only by the same row of the
+  // result, so each thread's block goes through both passes with no wait
+  // for the other threads between them.
+  imagecore::parallel_blocks(dst_height, [&](std::size_t first, std::size_t end) {
+    down_rows(down, first, end);
+    across_rows(across, first, end);
+  });
 }

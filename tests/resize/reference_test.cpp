@@ -84,7 +84,8 @@ std::vector<Case> all_cases() {
 INSTANTIATE_TEST_SUITE_P(AllFilters, EngineAgainstReference, ::testing::ValuesIn(all_cases()),
                          ::testing::PrintToStringParamName());
 
-// The public passes on their own, on buffers of exactly the stated size:
+// The public passes on their own and, where the width grows, one after the
+// other in one go, on buffers of exactly the stated size:
 // every destination byte is written (two different sentinels give the same
 // bytes), the guard byte after the destination stays, and no source byte
 // past the end is read (the sanitizer build watches the source's end).
@@ -117,6 +118,15 @@ TEST_P(PassesAgainstReference, WriteEveryByteAndNothingMore) {
     const Bytes expected = horizontal ? reference_pass(*f, src, c.sw, c.W, c.sh, c.depth, true)
                                       : reference_pass(*f, src, c.sh, c.H, c.sw, c.depth, false);
     EXPECT_EQ(first, expected) << (horizontal ? "horizontal" : "vertical");
+  }
+  if (c.W > c.sw && c.H != c.sh) {
+    Bytes heightened(std::size_t(c.sw) * c.H * c.depth);
+    Bytes both(std::size_t(c.W) * c.H * c.depth + 1, guard);
+    engine.vertical_then_horizontal(src.data(), c.sw, c.sh, c.depth, heightened.data(), both.data(),
+                                    c.W, c.H);
+    EXPECT_EQ(both.back(), guard);
+    both.pop_back();
+    EXPECT_EQ(both, reference_scale(*f, src, c.sw, c.sh, c.depth, c.W, c.H)) << "both";
   }
 }
 
