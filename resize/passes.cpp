@@ -1,6 +1,6 @@
 // The two resampling passes. Each output sample is the sum, in increasing tap
 // order and in double precision, of source bytes times the span's weights;
-// vectorising only ever runs across channels or across pixels, never across
+// vectorising only ever runs across channels, pixels or rows, never across
 // taps, so every sum is evaluated exactly as written.
 
 #include <emmintrin.h>
@@ -295,10 +295,10 @@ template <int D, bool last>
 }
 
 // From rows widened once to four doubles a pixel, so that each tap is one
-// vector multiply and add. Best when the spans overlap (enlarging, or
-// shrinking with a wide filter), and kept for single-channel mode, whose
-// outputs are not one channel each. The columns go chunk by chunk, so only
-// the chunk's stretch of source pixels is widened at a time.
+// vector multiply and add, for overlapping spans where summing across rows
+// cannot serve: in single-channel mode, whose outputs are not one channel
+// each, and for sums beyond the int range. The columns go chunk by chunk, so
+// only the chunk's stretch of source pixels is widened at a time.
 template <int D>
 [[gnu::always_inline]] inline void widened_group(const HorizontalJob& job, std::size_t y0,
                                                  std::size_t group, const ColumnChunk& chunk,
