@@ -1,12 +1,14 @@
 // The two resampling passes. Each output sample is the sum, in increasing tap
 // order and in double precision, of source bytes times the span's weights;
-// vectorising only ever runs across channels or across pixels, never across
+// vectorising only ever runs across channels, pixels or rows, never across
 // taps, so every sum is evaluated exactly as written.
 
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -38,6 +40,41 @@ struct ColumnChunk {
 // a group of rows then takes 512 KiB, however wide the source row is.
 constexpr std::size_t chunk_stretch = 4096;
 
+// A span without the zero weights at its ends (at least one tap stays).
+// Adding the product of a byte and a zero weight changes a sum at most in
+// the sign of a zero, which makes the same byte, so these taps give every
+// output the bytes the whole span gives.
+struct Taps {
+  const double* weights;
+  std::size_t first;
+  int count;
+};
+
+std::vector<Taps> nonzero_taps(const ResampleWeights& spans) {
+  std::vector<Taps> taps(spans.length);
+  for (std::size_t i = 0; i < spans.length; ++i) {
+    const ResampleSpan& span = spans.spans[i];
+    int lo = 0, hi = span.last - span.first;
+    while (lo < hi && span.weights[lo] == 0.0) ++lo;
+    while (hi > lo && span.weights[hi] == 0.0) --hi;
+    taps[i] = {span.weights + lo, std::size_t(span.first + lo), hi - lo + 1};
+  }
+  return taps;
+}
+
+// Whether every sum of bytes the table makes lies so far inside the int
+// range that truncating it needs no clamp first: the saturating packs that
+// make the whole numbers bytes then clamp them to 0 .. 255 as to_byte does.
+bool sums_in_int_range(const std::vector<Taps>& taps) {
+  constexpr double bound = double(1 << 23);  // 255 times this is far below 2^31
+  for (const Taps& t : taps) {
+    double magnitude = 0.0;
+    for (int k = 0; k < t.count; ++k) magnitude += std::fabs(t.weights[k]);
+    if (!(magnitude < bound)) return false;
+  }
+  return true;
+}
+
 // One horizontal pass: every row of the source resampled from src_width to
 // dst_width pixels of `depth` bytes (3 or 4).
 struct HorizontalJob {
@@ -52,6 +89,7 @@ struct HorizontalJob {
   bool direct;                      // each tap widens its own pixel, rather than whole rows first
   std::vector<ColumnChunk> chunks;  // when not direct: the columns in chunks
   std::size_t widest_stretch;       // the most source pixels a chunk reads
+  std::vector<Taps> taps;           // when summed across rows: one per column
 };
 
 // Whether the spans, laid end to end, read few enough source pixels that
@@ -99,6 +137,7 @@ struct VerticalJob {
   unsigned char* dst;
   int depth;
   ChannelMode mode;
+  std::vector<Taps> taps;  // when short: one per destination row
 };
 
 [[gnu::always_inline]] inline unsigned char to_byte(double v) {
@@ -256,9 +295,10 @@ template <int D, bool last>
 }
 
 // From rows widened once to four doubles a pixel, so that each tap is one
-// vector multiply and add. Best when the spans overlap (enlarging, or
-// shrinking with a wide filter). The columns go chunk by chunk, so only the
-// chunk's stretch of source pixels is widened at a time.
+// vector multiply and add, for overlapping spans where summing across rows
+// cannot serve: in single-channel mode, whose outputs are not one channel
+// each, and for sums beyond the int range. The columns go chunk by chunk, so
+// only the chunk's stretch of source pixels is widened at a time.
 template <int D>
 [[gnu::always_inline]] inline void widened_group(const HorizontalJob& job, std::size_t y0,
                                                  std::size_t group, const ColumnChunk& chunk,
@@ -285,38 +325,140 @@ template <int D>
     const int count = span.last - span.first + 1;
     const std::size_t f = static_cast<std::size_t>(span.first) - chunk.src_first;
     v4d s0 = {}, s1 = {}, s2 = {}, s3 = {};
-    const auto tap = [&](int k) {
+    for (int k = 0; k < count; ++k) {
       const double w = span.weights[k];
       s0 += row0[f + k] * w;
       s1 += row1[f + k] * w;
       s2 += row2[f + k] * w;
       s3 += row3[f + k] * w;
-    };
-    // Enlarging with a short filter gives spans of two to four taps: those
-    // counts are unrolled, the taps still added in increasing order.
-    switch (count) {
-      case 2:
-        tap(0);
-        tap(1);
-        break;
-      case 3:
-        tap(0);
-        tap(1);
-        tap(2);
-        break;
-      case 4:
-        tap(0);
-        tap(1);
-        tap(2);
-        tap(3);
-        break;
-      default:
-        for (int k = 0; k < count; ++k) tap(k);
     }
     const v4d sums[row_group] = {s0, s1, s2, s3};
     put_pixel(pending, sums, job, y0, group, x);
   }
   flush(pending, job, y0, group);
+}
+
+// The group's four rows, bytes first .. end-1, widened across the rows: lane
+// r of out[j - first] is byte j of row r. Each sum then runs over one output
+// byte of all four rows at once, every lane a channel the output uses, and
+// each weight is taken once for all of a pixel's channels.
+[[gnu::always_inline]] inline void widen_across_rows(const unsigned char* const row[row_group],
+                                                     std::size_t first, std::size_t end, v4d* out) {
+  const __m128i zero = _mm_setzero_si128();
+  std::size_t j = first;
+  for (; j + 16 <= end; j += 16) {
+    __m128i bytes[row_group];
+    for (std::size_t r = 0; r < row_group; ++r)
+      bytes[r] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row[r] + j));
+    const __m128i pairs[4] = {
+        _mm_unpacklo_epi8(bytes[0], bytes[1]), _mm_unpacklo_epi8(bytes[2], bytes[3]),
+        _mm_unpackhi_epi8(bytes[0], bytes[1]), _mm_unpackhi_epi8(bytes[2], bytes[3])};
+    // Each quad holds four consecutive bytes of the four rows, a byte's
+    // rows together.
+    const __m128i quads[4] = {
+        _mm_unpacklo_epi16(pairs[0], pairs[1]), _mm_unpackhi_epi16(pairs[0], pairs[1]),
+        _mm_unpacklo_epi16(pairs[2], pairs[3]), _mm_unpackhi_epi16(pairs[2], pairs[3])};
+    v4d* at = out + (j - first);
+    for (int q = 0; q < 4; ++q) {
+      const __m128i lo = _mm_unpacklo_epi8(quads[q], zero);
+      const __m128i hi = _mm_unpackhi_epi8(quads[q], zero);
+      const __m128i words[4] = {_mm_unpacklo_epi16(lo, zero), _mm_unpackhi_epi16(lo, zero),
+                                _mm_unpacklo_epi16(hi, zero), _mm_unpackhi_epi16(hi, zero)};
+      for (int k = 0; k < 4; ++k)
+        at[4 * q + k] = __builtin_convertvector(reinterpret_cast<v4i>(words[k]), v4d);
+    }
+  }
+  for (; j < end; ++j)
+    out[j - first] =
+        v4d{double(row[0][j]), double(row[1][j]), double(row[2][j]), double(row[3][j])};
+}
+
+// Four sums, each in the int range, made whole numbers as to_byte makes
+// them before its clamp.
+[[gnu::always_inline]] inline v4i truncated(const v4d& sum) {
+  const v4d half = {0.5, 0.5, 0.5, 0.5};
+  return __builtin_convertvector(sum + half, v4i);
+}
+
+// Sixteen whole numbers made bytes, saturated to 0 .. 255.
+[[gnu::always_inline]] inline __m128i saturated(__m128i a, __m128i b, __m128i c, __m128i d) {
+  return _mm_packus_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d));
+}
+
+// Writes n <= 16 output bytes of the group's first `group` rows, at byte
+// `at` of each: byte i of row r is lane r of ints[i].
+[[gnu::always_inline]] inline void store_across_rows(const v4i* ints, std::size_t n,
+                                                     unsigned char* const out[row_group],
+                                                     std::size_t group, std::size_t at) {
+  __m128i rows[row_group][4];
+  for (int g = 0; g < 4; ++g) {
+    const __m128i* q = reinterpret_cast<const __m128i*>(ints + 4 * g);
+    const __m128i ab_lo = _mm_unpacklo_epi32(q[0], q[1]), ab_hi = _mm_unpackhi_epi32(q[0], q[1]);
+    const __m128i cd_lo = _mm_unpacklo_epi32(q[2], q[3]), cd_hi = _mm_unpackhi_epi32(q[2], q[3]);
+    rows[0][g] = _mm_unpacklo_epi64(ab_lo, cd_lo);
+    rows[1][g] = _mm_unpackhi_epi64(ab_lo, cd_lo);
+    rows[2][g] = _mm_unpacklo_epi64(ab_hi, cd_hi);
+    rows[3][g] = _mm_unpackhi_epi64(ab_hi, cd_hi);
+  }
+  for (std::size_t r = 0; r < group; ++r) {
+    const __m128i bytes = saturated(rows[r][0], rows[r][1], rows[r][2], rows[r][3]);
+    if (n == 16) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out[r] + at), bytes);
+    } else {
+      unsigned char part[16];
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(part), bytes);
+      std::memcpy(out[r] + at, part, n);
+    }
+  }
+}
+
+// One output pixel of the group's rows from `taps` taps (0: the span's
+// count), each channel's sum over the taps in increasing order. Starting
+// each sum at its first product rather than at 0 changes no byte: the two
+// differ only in the sign of a zero.
+template <int D, int taps>
+[[gnu::always_inline]] inline void across_rows_pixel(const v4d* p, const Taps& t, v4i* ints) {
+  const int n = taps ? taps : t.count;
+  // The channels' sums go tap by tap side by side, so that a long span does
+  // not wait on one sum's additions.
+  v4d sum[D];
+  for (int c = 0; c < D; ++c) sum[c] = p[c] * t.weights[0];
+  for (int k = 1; k < n; ++k)
+    for (int c = 0; c < D; ++c) sum[c] += p[k * D + c] * t.weights[k];
+  for (int c = 0; c < D; ++c) ints[c] = truncated(sum[c]);
+}
+
+template <int D>
+[[gnu::always_inline]] inline void across_rows_group(const HorizontalJob& job, std::size_t y0,
+                                                     std::size_t group, const ColumnChunk& chunk,
+                                                     v4d* widened) {
+  const unsigned char* row[row_group];
+  unsigned char* out[row_group];
+  for (std::size_t r = 0; r < row_group; ++r) {
+    row[r] = job.src + (y0 + std::min(r, group - 1)) * job.src_width * D;
+    out[r] = job.dst + (y0 + std::min(r, group - 1)) * job.dst_width * D;
+  }
+  widen_across_rows(row, chunk.src_first * D, chunk.src_end * D, widened);
+  // Sixteen pixels at a time, whose D x 16 bytes are whole stores of 16.
+  constexpr std::size_t run = 16;
+  v4i ints[run * D] = {};
+  for (std::size_t x0 = chunk.first; x0 < chunk.end; x0 += run) {
+    const std::size_t n = std::min(run, chunk.end - x0);
+    for (std::size_t i = 0; i < n; ++i) {
+      const Taps& t = job.taps[x0 + i];
+      const v4d* p = widened + (t.first - chunk.src_first) * D;
+      // Enlarging with a short filter gives two to four taps: those counts
+      // are unrolled.
+      switch (t.count) {
+        case 2: across_rows_pixel<D, 2>(p, t, ints + i * D); break;
+        case 3: across_rows_pixel<D, 3>(p, t, ints + i * D); break;
+        case 4: across_rows_pixel<D, 4>(p, t, ints + i * D); break;
+        default: across_rows_pixel<D, 0>(p, t, ints + i * D);
+      }
+    }
+    for (std::size_t b = 0; b < n * D; b += 16)
+      store_across_rows(ints + b, std::min<std::size_t>(16, n * D - b), out, group, x0 * D + b);
+  }
 }
 
 template <int D>
@@ -325,9 +467,9 @@ template <int D>
   if (job.direct) {
     for (std::size_t y0 = first; y0 < end; y0 += row_group) {
       const std::size_t group = std::min(row_group, end - y0);
-      // Only the buffer's last row holds a pixel that four-byte reads of an
-      // RGB pixel could run past.
-      if (D == 3 && y0 + group == job.rows)
+      // Four-byte reads of an RGB pixel could run past the block's last row,
+      // into the end of the buffer or a row another thread is writing.
+      if (D == 3 && y0 + group == end)
         direct_group<D, true>(job, y0, group);
       else
         direct_group<D, false>(job, y0, group);
@@ -336,8 +478,13 @@ template <int D>
   }
   std::unique_ptr<v4d[]> widened(new v4d[job.widest_stretch * row_group]);
   for (std::size_t y0 = first; y0 < end; y0 += row_group)
-    for (const ColumnChunk& chunk : job.chunks)
-      widened_group<D>(job, y0, std::min(row_group, end - y0), chunk, widened.get());
+    for (const ColumnChunk& chunk : job.chunks) {
+      const std::size_t group = std::min(row_group, end - y0);
+      if (job.taps.empty())
+        widened_group<D>(job, y0, group, chunk, widened.get());
+      else
+        across_rows_group<D>(job, y0, group, chunk, widened.get());
+    }
 }
 
 // Output rows of the vertical pass. The sums run along columns, but a whole
@@ -375,6 +522,100 @@ template <int D>
   }
 }
 
+// The most taps a vertical span may have to be summed from widened strips
+// of the source rows rather than through a block of sums.
+constexpr int short_span = 4;
+
+// Short spans are summed a strip of columns at a time. Each source row's
+// strip is widened to doubles once, into one of a few slots taken in turn
+// by row number, and every output row whose span reads it multiplies the
+// doubles directly; a span's rows, consecutive and at most short_span, never
+// share a slot.
+constexpr std::size_t strip_bytes = 1024;
+constexpr std::size_t strip_slots = 8;
+
+// Sixteen bytes as four times four doubles.
+[[gnu::always_inline]] inline void widen_sixteen(const unsigned char* p, v4d out[4]) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i lo = _mm_unpacklo_epi8(bytes, zero), hi = _mm_unpackhi_epi8(bytes, zero);
+  const __m128i words[4] = {_mm_unpacklo_epi16(lo, zero), _mm_unpackhi_epi16(lo, zero),
+                            _mm_unpacklo_epi16(hi, zero), _mm_unpackhi_epi16(hi, zero)};
+  for (int q = 0; q < 4; ++q)
+    out[q] = __builtin_convertvector(reinterpret_cast<v4i>(words[q]), v4d);
+}
+
+// A strip of len bytes widened, padded with zeros to a whole sixteen.
+[[gnu::always_inline]] inline void widen_strip(const unsigned char* p, std::size_t len, v4d* out) {
+  std::size_t j = 0;
+  for (; j + 16 <= len; j += 16) widen_sixteen(p + j, out + j / 4);
+  if (j < len) {
+    unsigned char rest[16] = {};
+    std::memcpy(rest, p + j, len - j);
+    widen_sixteen(rest, out + j / 4);
+  }
+}
+
+// One output row's strip from its n widened source strips, each byte's sum
+// over the taps in increasing order, started at its first product as
+// across_rows_pixel does.
+template <int n>
+[[gnu::always_inline]] inline void short_span_strip(const v4d* const rows[short_span],
+                                                    const double* w, std::size_t len,
+                                                    unsigned char* out) {
+  for (std::size_t j = 0; j < len; j += 16) {
+    __m128i ints[4];
+    for (std::size_t q = 0; q < 4; ++q) {
+      v4d sum = rows[0][j / 4 + q] * w[0];
+      for (int k = 1; k < n; ++k) sum += rows[k][j / 4 + q] * w[k];
+      const v4i whole = truncated(sum);
+      std::memcpy(&ints[q], &whole, sizeof whole);
+    }
+    const __m128i bytes = saturated(ints[0], ints[1], ints[2], ints[3]);
+    if (j + 16 <= len) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j), bytes);
+    } else {
+      unsigned char part[16];
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(part), bytes);
+      std::memcpy(out + j, part, len - j);
+    }
+  }
+}
+
+template <int D>
+[[gnu::always_inline]] inline void short_span_rows(const VerticalJob& job, std::size_t first,
+                                                   std::size_t end) {
+  constexpr std::size_t slot_size = strip_bytes / 4;  // v4d a slot
+  const std::size_t row_bytes = job.width * D;
+  std::unique_ptr<v4d[]> slots(new v4d[strip_slots * slot_size]);
+  for (std::size_t x0 = 0; x0 < row_bytes; x0 += strip_bytes) {
+    const std::size_t len = std::min(strip_bytes, row_bytes - x0);
+    std::size_t held[strip_slots];
+    std::fill(held, held + strip_slots, SIZE_MAX);
+    for (std::size_t y = first; y < end; ++y) {
+      const Taps& t = job.taps[y];
+      const v4d* rows[short_span];
+      for (int k = 0; k < t.count; ++k) {
+        const std::size_t source_row = t.first + std::size_t(k);
+        const std::size_t slot = source_row % strip_slots;
+        v4d* strip = slots.get() + slot * slot_size;
+        if (held[slot] != source_row) {
+          widen_strip(job.src + source_row * row_bytes + x0, len, strip);
+          held[slot] = source_row;
+        }
+        rows[k] = strip;
+      }
+      unsigned char* out = job.dst + y * row_bytes + x0;
+      switch (t.count) {
+        case 1: short_span_strip<1>(rows, t.weights, len, out); break;
+        case 2: short_span_strip<2>(rows, t.weights, len, out); break;
+        case 3: short_span_strip<3>(rows, t.weights, len, out); break;
+        default: short_span_strip<4>(rows, t.weights, len, out);
+      }
+    }
+  }
+}
+
 // Either pass, for a block of rows at either depth, written once and built
 // plain and for AVX2.
 [[gnu::always_inline]] inline void horizontal_rows(const HorizontalJob& job, std::size_t first,
@@ -387,10 +628,16 @@ template <int D>
 
 [[gnu::always_inline]] inline void vertical_rows(const VerticalJob& job, std::size_t first,
                                                  std::size_t end) {
-  if (job.depth == 3)
+  if (!job.taps.empty()) {
+    if (job.depth == 3)
+      short_span_rows<3>(job, first, end);
+    else
+      short_span_rows<4>(job, first, end);
+  } else if (job.depth == 3) {
     vertical_rows<3>(job, first, end);
-  else
+  } else {
     vertical_rows<4>(job, first, end);
+  }
 }
 
 void horizontal_plain(const HorizontalJob& job, std::size_t first, std::size_t end) {
@@ -411,21 +658,14 @@ QUILLMERE_AVX2 void vertical_avx2(const VerticalJob& job, std::size_t first, std
 
 }  // namespace
 
-void ResizeEngine::horizontal_pass(const unsigned char* src, unsigned rows, unsigned src_width,
-                                   int depth, unsigned char* dst, unsigned dst_width) const {
-  const ResampleWeights table(*resample_filter, dst_width, src_width);
-  if (depth != 3 && depth != 4) return;
-  HorizontalJob job{table,
-                    src,
-                    src_width,
-                    rows,
-                    dst,
-                    dst_width,
-                    depth,
-                    {single_channel, channel},
-                    reads_directly(table, src_width),
-                    {},
-                    0};
+namespace {
+
+HorizontalJob horizontal_job(const ResampleWeights& table, const unsigned char* src, unsigned rows,
+                             unsigned src_width, int depth, unsigned char* dst, unsigned dst_width,
+                             ChannelMode mode) {
+  HorizontalJob job{
+      table, src, src_width, rows, dst, dst_width, depth, mode, reads_directly(table, src_width),
+      {},    0,   {}};
   if (!job.direct) {
     job.chunks = column_chunks(table);
     job.widest_stretch = widest_stretch(job.chunks);
@@ -433,6 +673,34 @@ void ResizeEngine::horizontal_pass(const unsigned char* src, unsigned rows, unsi
     // the sums are the same, and no thread needs scratch that grows with them.
     job.direct = job.widest_stretch > chunk_stretch;
   }
+  if (!job.direct && !job.mode.single) {
+    job.taps = nonzero_taps(table);
+    if (!sums_in_int_range(job.taps)) job.taps.clear();
+  }
+  return job;
+}
+
+VerticalJob vertical_job(const ResampleWeights& table, const unsigned char* src, unsigned width,
+                         int depth, unsigned char* dst, ChannelMode mode) {
+  VerticalJob job{table, src, width, dst, depth, mode, {}};
+  if (!mode.single) {
+    job.taps = nonzero_taps(table);
+    const auto longest =
+        std::max_element(job.taps.begin(), job.taps.end(),
+                         [](const Taps& a, const Taps& b) { return a.count < b.count; });
+    if (longest->count > short_span || !sums_in_int_range(job.taps)) job.taps.clear();
+  }
+  return job;
+}
+
+}  // namespace
+
+void ResizeEngine::horizontal_pass(const unsigned char* src, unsigned rows, unsigned src_width,
+                                   int depth, unsigned char* dst, unsigned dst_width) const {
+  const ResampleWeights table(*resample_filter, dst_width, src_width);
+  if (depth != 3 && depth != 4) return;
+  const HorizontalJob job =
+      horizontal_job(table, src, rows, src_width, depth, dst, dst_width, {single_channel, channel});
   const auto rows_of = imagecore::use_avx2() ? horizontal_avx2 : horizontal_plain;
   imagecore::parallel_blocks(rows,
                              [&](std::size_t first, std::size_t end) { rows_of(job, first, end); });
@@ -442,8 +710,31 @@ void ResizeEngine::vertical_pass(const unsigned char* src, unsigned width, unsig
                                  int depth, unsigned char* dst, unsigned dst_height) const {
   const ResampleWeights table(*resample_filter, dst_height, src_height);
   if (depth != 3 && depth != 4) return;
-  const VerticalJob job{table, src, width, dst, depth, {single_channel, channel}};
+  const VerticalJob job = vertical_job(table, src, width, depth, dst, {single_channel, channel});
   const auto rows_of = imagecore::use_avx2() ? vertical_avx2 : vertical_plain;
   imagecore::parallel_blocks(dst_height,
                              [&](std::size_t first, std::size_t end) { rows_of(job, first, end); });
+}
+
+void ResizeEngine::vertical_then_horizontal(const unsigned char* src, unsigned src_width,
+                                            unsigned src_height, int depth,
+                                            unsigned char* heightened, unsigned char* dst,
+                                            unsigned dst_width, unsigned dst_height) const {
+  const ResampleWeights rows_table(*resample_filter, dst_height, src_height);
+  const ResampleWeights columns_table(*resample_filter, dst_width, src_width);
+  if (depth != 3 && depth != 4) return;
+  const ChannelMode mode{single_channel, channel};
+  const VerticalJob down = vertical_job(rows_table, src, src_width, depth, heightened, mode);
+  const HorizontalJob across =
+      horizontal_job(columns_table, heightened, dst_height, src_width, depth, dst, dst_width, mode);
+  const bool avx2 = imagecore::use_avx2();
+  const auto down_rows = avx2 ? vertical_avx2 : vertical_plain;
+  const auto across_rows = avx2 ? horizontal_avx2 : horizontal_plain;
+  // A row of the heightened image is read only by the same row of the
+  // result, so each thread's block goes through both passes with no wait
+  // for the other threads between them.
+  imagecore::parallel_blocks(dst_height, [&](std::size_t first, std::size_t end) {
+    down_rows(down, first, end);
+    across_rows(across, first, end);
+  });
 }

@@ -27,7 +27,7 @@ ResampleWeights::ResampleWeights(const GenericFilter& filter, unsigned n, unsign
   const double inv = 1.0 / scale;
   const double offset = 0.5 / scale - 0.5;
   const double last_index = static_cast<double>(m) - 1.0;
-  imagecore::parallel_for(n, [&](std::size_t u) {
+  const auto fill = [&](std::size_t u) {
     ResampleSpan& span = spans[u];
     const double centre = static_cast<double>(u) * inv + offset;
     const double lo = std::max(std::floor(centre - w), 0.0);
@@ -50,7 +50,16 @@ ResampleWeights::ResampleWeights(const GenericFilter& filter, unsigned n, unsign
       for (int k = 0; k <= last - first; ++k) weights[k] *= r;
       while (span.last > span.first && weights[span.last - span.first] == 0.0) --span.last;
     }
-  });
+  };
+  // A table is small beside the picture it serves: below this many weights
+  // waking the threads takes longer than the filter calls, and on a busy
+  // machine a thread that waits for a core holds up the whole call.
+  constexpr std::size_t parallel_weights = std::size_t(1) << 16;
+  if (std::size_t(n) * stride < parallel_weights) {
+    for (std::size_t u = 0; u < n; ++u) fill(u);
+  } else {
+    imagecore::parallel_for(n, fill);
+  }
 }
 
 double ResampleWeights::weight(unsigned i, unsigned k) const {

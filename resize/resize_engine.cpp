@@ -41,8 +41,7 @@ Fl_RGB_Image* ResizeEngine::scale(const Fl_RGB_Image* source, unsigned W, unsign
     vertical_pass(narrowed.get(), W, sh, depth, out, H);
   } else {
     const imagecore::PixelArray heightened = imagecore::new_pixels(std::size_t(sw) * H * d);
-    vertical_pass(s, sw, sh, depth, heightened.get(), H);
-    horizontal_pass(heightened.get(), H, sw, depth, out, W);
+    vertical_then_horizontal(s, sw, sh, depth, heightened.get(), out, W, H);
   }
   return imagecore::wrap_array(std::move(result), W, H, d);
 }

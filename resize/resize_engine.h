@@ -81,7 +81,7 @@ class ResampleWeights {
 // Resamples RGB and RGBA images with one filter. The engine does not own
 // its filter: the filter must outlive it, and the engine never deletes it.
 // The engine's member functions are defined in resize_engine.cpp (scale and
-// the channel mode) and passes.cpp (the two passes).
+// the channel mode) and passes.cpp (the passes).
 class ResizeEngine {
  public:
   explicit ResizeEngine(GenericFilter* filter) : resample_filter(filter) {}
@@ -110,6 +110,12 @@ class ResizeEngine {
                        unsigned char* dst, unsigned dst_width) const;
   void vertical_pass(const unsigned char* src, unsigned width, unsigned src_height, int depth,
                      unsigned char* dst, unsigned dst_height) const;
+  // vertical_pass from src into `heightened` (src_width x dst_height
+  // pixels), then horizontal_pass from it into dst, with the same bytes in
+  // both; neither buffer may overlap another.
+  void vertical_then_horizontal(const unsigned char* src, unsigned src_width, unsigned src_height,
+                                int depth, unsigned char* heightened, unsigned char* dst,
+                                unsigned dst_width, unsigned dst_height) const;
 
   GenericFilter* resample_filter;
   bool single_channel = false;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -83,7 +84,8 @@ std::vector<Case> all_cases() {
 INSTANTIATE_TEST_SUITE_P(AllFilters, EngineAgainstReference, ::testing::ValuesIn(all_cases()),
                          ::testing::PrintToStringParamName());
 
-// The public passes on their own, on buffers of exactly the stated size:
+// The public passes on their own and, where the width grows, one after the
+// other in one go, on buffers of exactly the stated size:
 // every destination byte is written (two different sentinels give the same
 // bytes), the guard byte after the destination stays, and no source byte
 // past the end is read (the sanitizer build watches the source's end).
@@ -116,6 +118,15 @@ TEST_P(PassesAgainstReference, WriteEveryByteAndNothingMore) {
     const Bytes expected = horizontal ? reference_pass(*f, src, c.sw, c.W, c.sh, c.depth, true)
                                       : reference_pass(*f, src, c.sh, c.H, c.sw, c.depth, false);
     EXPECT_EQ(first, expected) << (horizontal ? "horizontal" : "vertical");
+  }
+  if (c.W > c.sw && c.H != c.sh) {
+    Bytes heightened(std::size_t(c.sw) * c.H * c.depth);
+    Bytes both(std::size_t(c.W) * c.H * c.depth + 1, guard);
+    engine.vertical_then_horizontal(src.data(), c.sw, c.sh, c.depth, heightened.data(), both.data(),
+                                    c.W, c.H);
+    EXPECT_EQ(both.back(), guard);
+    both.pop_back();
+    EXPECT_EQ(both, reference_scale(*f, src, c.sw, c.sh, c.depth, c.W, c.H)) << "both";
   }
 }
 
@@ -164,21 +175,71 @@ INSTANTIATE_TEST_SUITE_P(Enlargements, ConversionAgainstReference,
                          ::testing::ValuesIn(conversion_cases()),
                          ::testing::PrintToStringParamName());
 
-// Enlargements whose spans hold two, three and four taps, the counts the
-// horizontal pass unrolls, over rows that leave a short last group.
+// Spans of one to four taps, the counts both passes unroll, clipped at the
+// picture's edges, over rows that leave a short last group of four and rows
+// whose bytes leave every remainder after runs of sixteen: enlargements,
+// one-pixel-wide and one-pixel-tall sources, shrinks by less than two,
+// whose spans still overlap, and rows longer than a strip of the vertical
+// pass over more source rows than it keeps widened at once.
 std::vector<Case> short_span_cases() {
-  const unsigned sizes[][2] = {{37, 101}, {13, 40}, {40, 41}};
+  const unsigned sizes[][4] = {{37, 9, 101, 27}, {13, 9, 40, 27},  {40, 9, 41, 27},
+                               {1, 9, 7, 27},    {9, 1, 27, 7},    {1, 1, 6, 5},
+                               {40, 31, 27, 21}, {23, 17, 13, 11}, {350, 12, 351, 31}};
   std::vector<Case> cases;
-  for (unsigned filter : {filter_number::bilinear, filter_number::bicubic})
+  for (unsigned filter : {filter_number::box, filter_number::bilinear, filter_number::bicubic})
     for (int depth : {3, 4})
       for (const auto& s : sizes)
         for (int threads : {1, 2, 3, 7})
-          cases.push_back({filter, depth, s[0], 9, s[1], 27, threads});
+          cases.push_back({filter, depth, s[0], s[1], s[2], s[3], threads});
   return cases;
 }
 
 INSTANTIATE_TEST_SUITE_P(ShortSpans, ConversionAgainstReference,
                          ::testing::ValuesIn(short_span_cases()),
                          ::testing::PrintToStringParamName());
+
+// A filter whose weights, taken as they are where they sum to exactly 1,
+// make sums far outside the int range: whole numbers that big must still be
+// clamped to 255 and 0 rather than wrap. Centres fall at 0.25 and 0.75 of a
+// source pixel when doubling, where the weights are -1e9 and 1e9 + 1.
+class SteepFilter : public GenericFilter {
+ public:
+  SteepFilter() : GenericFilter(1.0) {}
+  double filter(double x) const override {
+    if (std::fabs(x) >= 1.0) return 0.0;
+    return x < 0.0 ? 1e9 + 1.0 : -1e9;
+  }
+};
+
+TEST(SumsBeyondTheIntRange, AreClampedAsBytes) {
+  SteepFilter steep;
+  const ResizeEngine engine(&steep);
+  // Output 0 is pixel 0 alone (its one weight renormalised to 1), outputs 1
+  // and 2 are -1e9 p0 + (1e9 + 1) p1: +1e11, -1e11 and exactly 7; output 3
+  // is -1e9 p1. Six rows across and six columns down fill whole vectors.
+  const std::uint8_t pixels[2][4] = {{100, 200, 7, 255}, {200, 100, 7, 255}};
+  const std::uint8_t expected[4][4] = {
+      {100, 200, 7, 255}, {255, 0, 7, 255}, {255, 0, 7, 255}, {0, 0, 0, 0}};
+  constexpr unsigned lines = 6;
+  for (int depth : {3, 4})
+    for (int threads : {1, 2}) {
+      const testing_support::ThreadCount count(threads);
+      Bytes across_src, across_want, down_src, down_want;
+      for (unsigned line = 0; line < lines; ++line) {
+        for (const auto& p : pixels) across_src.insert(across_src.end(), p, p + depth);
+        for (const auto& p : expected) across_want.insert(across_want.end(), p, p + depth);
+      }
+      for (const auto& p : pixels)
+        for (unsigned line = 0; line < lines; ++line) down_src.insert(down_src.end(), p, p + depth);
+      for (const auto& p : expected)
+        for (unsigned line = 0; line < lines; ++line)
+          down_want.insert(down_want.end(), p, p + depth);
+      Bytes across(across_want.size()), down(down_want.size());
+      engine.horizontal_pass(across_src.data(), lines, 2, depth, across.data(), 4);
+      engine.vertical_pass(down_src.data(), lines, 2, depth, down.data(), 4);
+      EXPECT_EQ(across, across_want) << "depth " << depth << ", " << threads << " threads";
+      EXPECT_EQ(down, down_want) << "depth " << depth << ", " << threads << " threads";
+    }
+}
 
 }  // namespace
