@@ -7,9 +7,11 @@
 // current row is carried from row to row in vertex order, so each row meets
 // the same crossings in the same order as a pass over all vertices would.
 //
-// The rows run on the calling thread: the trace must come out row by row,
-// and the per-row buffers stay small and are reused, where parallel bands
-// would need either a buffer for the whole trace or a barrier every few rows.
+// The calling thread finds the crossings of a batch of rows; the batch's
+// rows are then sorted, traced and painted in parts spread over the threads,
+// each part into a trace buffer of its own, and the calling thread writes the
+// buffers in row order. A batch holds a bounded number of crossings, so the
+// buffers stay small whatever the polygon.
 
 #include <FL/Fl_RGB_Image.H>
 
@@ -23,6 +25,7 @@
 #include <vector>
 
 #include "imagecore/image.h"
+#include "imagecore/parallel.h"
 #include "rgbtools/fixed_two.h"
 #include "rgbtools/rgbtools.h"
 
@@ -101,7 +104,7 @@ void paint_span(unsigned char* row, std::size_t first, std::size_t last, std::si
   for (std::size_t x = first; x <= last; ++x) std::memcpy(row + x * d, colour_row, 3);
 }
 
-// A growing buffer for one row's trace line: `used` bytes of `text`.
+// A growing buffer for trace lines: `used` bytes of `text`.
 struct Line {
   std::vector<char> text;
   std::size_t used = 0;
@@ -118,69 +121,71 @@ struct Painter {
   const unsigned char* colour_row;
   DecimalPoint point;
 
-  // Sorts row i's crossings, writes its trace line and paints its spans.
-  void row(std::size_t i, std::vector<Crossing>& crossings, Line& line) const {
+  // Sorts row i's crossings, first .. last, adds its trace line to `line`
+  // and paints its spans.
+  void row(std::size_t i, Crossing* first, Crossing* last, Line& line) const {
     // By integer part, crossings with equal integer parts in vertex order, so
     // the trace is the same on every run.
-    std::sort(crossings.begin(), crossings.end(),
-              [](const Crossing& a, const Crossing& b) { return a.key < b.key; });
+    std::sort(first, last, [](const Crossing& a, const Crossing& b) { return a.key < b.key; });
 
-    line.used = 0;
-    for (const Crossing& c : crossings) {
+    for (const Crossing* c = first; c != last; ++c) {
       char* p = line.room_for(fixed_two_room + separator_length);
-      p += format_fixed_two(c.x, point.text, point.length, p);
+      p += format_fixed_two(c->x, point.text, point.length, p);
       std::memcpy(p, separator, separator_length);
       line.used = static_cast<std::size_t>(p + separator_length - line.text.data());
     }
     *line.room_for(1) = '\n';
-    std::fwrite(line.text.data(), 1, line.used + 1, stdout);
+    ++line.used;
 
     unsigned char* const row_pixels = pixels + i * w * d;
     const double right_edge = static_cast<double>(w - 1);
-    for (std::size_t k = 0; k + 1 < crossings.size(); k += 2) {
-      double a = crossings[k].x, b = crossings[k + 1].x;
+    const auto count = static_cast<std::size_t>(last - first);
+    for (std::size_t k = 0; k + 1 < count; k += 2) {
+      double a = first[k].x, b = first[k + 1].x;
       if (a >= static_cast<double>(w)) break;
       if (b <= 0) continue;
       if (a < 0) a = 0;
       if (b > right_edge) b = right_edge;
       // Both ends now lie in 0 .. w - 1; the span runs from trunc(a) while x <= b.
-      const auto first = static_cast<std::size_t>(a), last = static_cast<std::size_t>(b);
-      if (first <= last) paint_span(row_pixels, first, last, d, colour_row);
+      const auto from = static_cast<std::size_t>(a), to = static_cast<std::size_t>(b);
+      if (from <= to) paint_span(row_pixels, from, to, d, colour_row);
     }
   }
 };
 
-}  // namespace
+// What an edge's crossing with row y is worked out from:
+// x = (y - yj) / dy * dx + xj, with dy = yp - yj and dx = xp - xj.
+struct Slope {
+  double yj, dy, dx, xj;
+};
 
-void fill_polygon(Fl_RGB_Image* image, const int* vertices, unsigned count, std::uint32_t colour) {
-  const auto shape = imagecore::shape_of(image);
-  if (!shape || shape->d < 3 || !vertices || count < 3) return;
-  const std::size_t w = shape->w, h = shape->h;
+constexpr std::size_t no_row = SIZE_MAX;
 
-  const std::vector<Edge> edges = crossing_edges(vertices, count, h);
-  // Edge numbers by the row they start crossing on, vertex order within one.
-  std::vector<std::uint32_t> by_first_row(edges.size());
-  for (std::size_t e = 0; e < edges.size(); ++e) by_first_row[e] = static_cast<std::uint32_t>(e);
-  std::stable_sort(by_first_row.begin(), by_first_row.end(),
-                   [&edges](std::uint32_t a, std::uint32_t b) {
-                     return edges[a].first_row < edges[b].first_row;
-                   });
-  std::vector<unsigned char> colour_row(w * 3);
-  for (std::size_t x = 0; x < w; ++x) {
-    colour_row[3 * x] = static_cast<unsigned char>(colour >> 8);
-    colour_row[3 * x + 1] = static_cast<unsigned char>(colour >> 16);
-    colour_row[3 * x + 2] = static_cast<unsigned char>(colour >> 24);
+// The edges crossing the current row, in vertex order, carried down the rows
+// taken in order from 0. The list changes only on rows where an edge starts
+// or where one has ended.
+struct ActiveEdges {
+  const std::vector<Edge>& edges;
+  std::vector<std::uint32_t> by_first_row;  // edge numbers by first row, vertex order within one
+  std::size_t starting = 0;                 // next in by_first_row
+  std::vector<std::uint32_t> active, still_active;
+  std::vector<Slope> slopes;       // of the active edges, in the same order
+  std::size_t shared_to = no_row;  // the last row all active edges cross
+
+  explicit ActiveEdges(const std::vector<Edge>& all) : edges(all), by_first_row(all.size()) {
+    for (std::size_t e = 0; e < edges.size(); ++e) by_first_row[e] = static_cast<std::uint32_t>(e);
+    std::stable_sort(by_first_row.begin(), by_first_row.end(),
+                     [this](std::uint32_t a, std::uint32_t b) {
+                       return edges[a].first_row < edges[b].first_row;
+                     });
   }
-  const Painter painter{imagecore::pixels(image), w, shape->d, colour_row.data(), locale_point()};
 
-  std::vector<std::uint32_t> active, still_active;  // edges crossing row i, in vertex order
-  std::size_t starting = 0;                         // next in by_first_row
-  std::vector<Crossing> crossings;
-  Line line;
-  for (std::size_t i = 0; i < h; ++i) {
+  const std::vector<Slope>& at(std::size_t i) {
+    const auto starts_here = [&](std::uint32_t e) { return edges[e].first_row == i; };
+    const bool starts = starting < by_first_row.size() && starts_here(by_first_row[starting]);
+    if (!starts && i <= shared_to) return slopes;
     const auto starting_end = static_cast<std::size_t>(
-        std::find_if(by_first_row.begin() + starting, by_first_row.end(),
-                     [&](std::uint32_t e) { return edges[e].first_row != i; }) -
+        std::find_if_not(by_first_row.begin() + starting, by_first_row.end(), starts_here) -
         by_first_row.begin());
     still_active.clear();
     std::copy_if(active.begin(), active.end(), std::back_inserter(still_active),
@@ -190,18 +195,89 @@ void fill_polygon(Fl_RGB_Image* image, const int* vertices, unsigned count, std:
                by_first_row.begin() + starting_end, std::back_inserter(active));
     starting = starting_end;
 
-    const double y = static_cast<double>(i);
-    crossings.clear();
+    slopes.clear();
+    shared_to = no_row;
     for (const std::uint32_t e : active) {
       const Edge& g = edges[e];
-      const double x = (y - g.yj) / (g.yp - g.yj) * (g.xp - g.xj) + g.xj;
-      // Integer vertices always give a finite crossing; only finite ones are
-      // listed, so that every conversion after this is defined.
-      if (!std::isfinite(x)) continue;
-      crossings.push_back(crossing_at(x, crossings.size()));
+      slopes.push_back({g.yj, g.yp - g.yj, g.xp - g.xj, g.xj});
+      shared_to = std::min(shared_to, g.last_row);
     }
-    if (crossings.size() >= 2) painter.row(i, crossings, line);
+    return slopes;
   }
+};
+
+// The crossings of the rows of a batch that have two or more, one row after
+// the other, each row's in vertex order.
+struct Batch {
+  std::vector<Crossing> crossings;
+  std::vector<std::size_t> rows;
+  std::vector<std::size_t> ends;  // where each row's crossings end
+};
+
+// A batch is ended once it holds this many crossings: a crossing lies
+// between two int columns, so its trace takes at most 23 bytes and a
+// batch's trace stays within a megabyte and a half.
+constexpr std::size_t batch_crossings = std::size_t(1) << 16;
+// The parts a batch's rows are split into, each traced into a buffer of its
+// own; a few per thread, so that rows of unequal work even out.
+constexpr std::size_t batch_parts = 16;
+
+}  // namespace
+
+void fill_polygon(Fl_RGB_Image* image, const int* vertices, unsigned count, std::uint32_t colour) {
+  const auto shape = imagecore::shape_of(image);
+  if (!shape || shape->d < 3 || !vertices || count < 3) return;
+  const std::size_t w = shape->w, h = shape->h;
+
+  const std::vector<Edge> edges = crossing_edges(vertices, count, h);
+  std::vector<unsigned char> colour_row(w * 3);
+  for (std::size_t x = 0; x < w; ++x) {
+    colour_row[3 * x] = static_cast<unsigned char>(colour >> 8);
+    colour_row[3 * x + 1] = static_cast<unsigned char>(colour >> 16);
+    colour_row[3 * x + 2] = static_cast<unsigned char>(colour >> 24);
+  }
+  const Painter painter{imagecore::pixels(image), w, shape->d, colour_row.data(), locale_point()};
+
+  ActiveEdges active(edges);
+  Batch batch;
+  std::vector<Line> lines(batch_parts);
+  const auto finish_batch = [&] {
+    const std::size_t n = batch.rows.size();
+    imagecore::parallel_for(batch_parts, [&](std::size_t part) {
+      Line& line = lines[part];
+      line.used = 0;
+      for (std::size_t r = part * n / batch_parts; r < (part + 1) * n / batch_parts; ++r) {
+        Crossing* const first = batch.crossings.data() + (r == 0 ? 0 : batch.ends[r - 1]);
+        painter.row(batch.rows[r], first, batch.crossings.data() + batch.ends[r], line);
+      }
+    });
+    for (const Line& line : lines) std::fwrite(line.text.data(), 1, line.used, stdout);
+    batch.crossings.clear();
+    batch.rows.clear();
+    batch.ends.clear();
+  };
+  imagecore::run_sized(shape->bytes, [&] {
+    for (std::size_t i = 0; i < h; ++i) {
+      const std::vector<Slope>& slopes = active.at(i);
+      const std::size_t begin = batch.crossings.size();
+      const double y = static_cast<double>(i);
+      for (const Slope& s : slopes) {
+        const double x = (y - s.yj) / s.dy * s.dx + s.xj;
+        // Integer vertices always give a finite crossing; only finite ones
+        // are listed, so that every conversion after this is defined.
+        if (!std::isfinite(x)) continue;
+        batch.crossings.push_back(crossing_at(x, batch.crossings.size() - begin));
+      }
+      if (batch.crossings.size() - begin < 2) {
+        batch.crossings.resize(begin);
+        continue;
+      }
+      batch.rows.push_back(i);
+      batch.ends.push_back(batch.crossings.size());
+      if (batch.crossings.size() >= batch_crossings) finish_batch();
+    }
+    finish_batch();
+  });
   image->uncache();
 }
 

@@ -19,6 +19,7 @@
 
 #include "rgbtools/rgbtools.h"
 #include "tests/support/counting_image.h"
+#include "tests/support/guards.h"
 #include "tests/support/test_images.h"
 
 namespace {
@@ -285,6 +286,77 @@ TEST(FillPolygon, RandomPolygonsAgainstReference) {
         expect_as_reference(w, h, d, v, 0x11223344u * (trial + 1));
       }
 }
+
+// Pictures large enough to be filled on several threads, with enough
+// crossings for several batches of rows: a star with hundreds of crossings a
+// row, and a comb whose teeth give spans of 1, 2, 15, 16, 17, 47, 48 and 49
+// pixels, a slanted one of every length from 0 to 60, and teeth over both
+// sides of the picture.
+std::vector<int> big_star(int w, int h, int points) {
+  std::vector<int> v;
+  const double pi = 3.14159265358979323846;
+  for (int k = 0; k < points; ++k) {
+    const double r = (k % 2 ? 0.25 : 0.49) * std::min(w, h), angle = 2 * pi * k / points;
+    v.push_back(int(std::lround(w / 2 + 1.3 * r * std::cos(angle))));
+    v.push_back(int(std::lround(h / 2 + r * std::sin(angle))));
+  }
+  return v;
+}
+
+std::vector<int> comb(int w, int h) {
+  std::vector<int> v = {-20, h + 5};
+  const auto tooth = [&](int a_top, int b_top, int a_bottom, int b_bottom) {
+    v.insert(v.end(), {a_bottom, h + 5, a_top, 5, b_top, 5, b_bottom, h + 5});
+  };
+  tooth(-30, 3, -30, 3);  // over the left side
+  int x = 20;
+  for (int length : {1, 2, 15, 16, 17, 47, 48, 49}) {
+    tooth(x, x + length - 1, x, x + length - 1);
+    x += length + 13;
+  }
+  tooth(x, x - 1, x, x + 59);             // one more pixel every few rows
+  tooth(w - 40, w + 30, w - 40, w + 30);  // over the right side
+  v.insert(v.end(), {w + 50, h + 5});
+  return v;
+}
+
+struct BigCase {
+  const char* name;
+  int w, h, d, threads;
+};
+
+std::ostream& operator<<(std::ostream& os, const BigCase& c) { return os << c.name; }
+
+class BigFillAgainstReference : public ::testing::TestWithParam<BigCase> {};
+
+TEST_P(BigFillAgainstReference, PixelsAndTrace) {
+  const BigCase& c = GetParam();
+  const testing_support::ThreadCount threads(c.threads);
+  ASSERT_GE(std::size_t(c.w) * c.h * c.d, std::size_t(2) << 20) << "spread over threads";
+  {
+    SCOPED_TRACE("star");
+    expect_as_reference(c.w, c.h, c.d, big_star(c.w, c.h, 1000), 0x80C040FF);
+  }
+  {
+    SCOPED_TRACE("comb");
+    expect_as_reference(c.w, c.h, c.d, comb(c.w, c.h), white);
+  }
+}
+
+std::vector<BigCase> big_cases() {
+  std::vector<BigCase> cases;
+  for (int threads : {1, 2, 3, 7}) {
+    cases.push_back({"rgb", 1000, 800, 3, threads});
+    cases.push_back({"rgba", 1001, 601, 4, threads});
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, BigFillAgainstReference, ::testing::ValuesIn(big_cases()),
+                         [](const ::testing::TestParamInfo<BigCase>& info) {
+                           return std::string(info.param.name) + "_t" +
+                                  std::to_string(info.param.threads);
+                         });
 
 // A comb whose every tooth crosses every row: the crossing list grows to the
 // vertex count each row.
