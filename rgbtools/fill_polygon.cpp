@@ -104,6 +104,33 @@ void paint_span(unsigned char* row, std::size_t first, std::size_t last, std::si
   for (std::size_t x = first; x <= last; ++x) std::memcpy(row + x * d, colour_row, 3);
 }
 
+// Sorts crossings by key: by integer part, equal integer parts in vertex
+// order, so the trace is the same on every run. Vertex order along most
+// outlines is nearly sorted one way or the other, so a falling list is
+// turned round and then sorted by insertion, while that stays cheap.
+void sort_crossings(Crossing* first, Crossing* last) {
+  const auto by_key = [](const Crossing& a, const Crossing& b) { return a.key < b.key; };
+  if (last - first < 2) return;
+  if (by_key(last[-1], *first)) std::reverse(first, last);
+  constexpr std::ptrdiff_t moves_per_crossing = 4;
+  std::ptrdiff_t moves_left = moves_per_crossing * (last - first);
+  for (Crossing* next = first + 1; next != last; ++next) {
+    if (!by_key(*next, next[-1])) continue;
+    const Crossing c = *next;
+    Crossing* to = next;
+    do {
+      *to = to[-1];
+      --to;
+      --moves_left;
+    } while (to != first && by_key(c, to[-1]));
+    *to = c;
+    if (moves_left < 0) {
+      std::sort(first, last, by_key);
+      return;
+    }
+  }
+}
+
 // A growing buffer for trace lines: `used` bytes of `text`.
 struct Line {
   std::vector<char> text;
@@ -124,9 +151,7 @@ struct Painter {
   // Sorts row i's crossings, first .. last, adds its trace line to `line`
   // and paints its spans.
   void row(std::size_t i, Crossing* first, Crossing* last, Line& line) const {
-    // By integer part, crossings with equal integer parts in vertex order, so
-    // the trace is the same on every run.
-    std::sort(first, last, [](const Crossing& a, const Crossing& b) { return a.key < b.key; });
+    sort_crossings(first, last);
 
     for (const Crossing* c = first; c != last; ++c) {
       char* p = line.room_for(fixed_two_room + separator_length);
