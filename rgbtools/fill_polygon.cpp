@@ -276,7 +276,8 @@ void fill_polygon(Fl_RGB_Image* image, const int* vertices, unsigned count, std:
         painter.row(batch.rows[r], first, batch.crossings.data() + batch.ends[r], line);
       }
     });
-    for (const Line& line : lines) std::fwrite(line.text.data(), 1, line.used, stdout);
+    for (const Line& line : lines)
+      if (line.used > 0) std::fwrite(line.text.data(), 1, line.used, stdout);
     batch.crossings.clear();
     batch.rows.clear();
     batch.ends.clear();
