@@ -7,11 +7,11 @@
 // current row is carried from row to row in vertex order, so each row meets
 // the same crossings in the same order as a pass over all vertices would.
 //
-// The calling thread finds the crossings of a batch of rows; the batch's
-// rows are then sorted, traced and painted in parts spread over the threads,
-// each part into a trace buffer of its own, and the calling thread writes the
-// buffers in row order. A batch holds a bounded number of crossings, so the
-// buffers stay small whatever the polygon.
+// The rows run on the calling thread: the trace must come out row by row,
+// and the per-row buffers stay small and are reused. Parallel bands would
+// need a buffer for the whole trace, or a parallel step every few rows, with
+// the other threads idle between them; on a busy machine they spend more
+// than they save.
 
 #include <FL/Fl_RGB_Image.H>
 
@@ -25,7 +25,6 @@
 #include <vector>
 
 #include "imagecore/image.h"
-#include "imagecore/parallel.h"
 #include "rgbtools/fixed_two.h"
 #include "rgbtools/rgbtools.h"
 
@@ -131,7 +130,7 @@ void sort_crossings(Crossing* first, Crossing* last) {
   }
 }
 
-// A growing buffer for trace lines: `used` bytes of `text`.
+// A growing buffer for one row's trace line: `used` bytes of `text`.
 struct Line {
   std::vector<char> text;
   std::size_t used = 0;
@@ -148,8 +147,8 @@ struct Painter {
   const unsigned char* colour_row;
   DecimalPoint point;
 
-  // Sorts row i's crossings, first .. last, adds its trace line to `line`
-  // and paints its spans.
+  // Sorts row i's crossings, first .. last, writes its trace line into
+  // `line` and paints its spans.
   void row(std::size_t i, Crossing* first, Crossing* last, Line& line) const {
     sort_crossings(first, last);
 
@@ -231,22 +230,6 @@ struct ActiveEdges {
   }
 };
 
-// The crossings of the rows of a batch that have two or more, one row after
-// the other, each row's in vertex order.
-struct Batch {
-  std::vector<Crossing> crossings;
-  std::vector<std::size_t> rows;
-  std::vector<std::size_t> ends;  // where each row's crossings end
-};
-
-// A batch is ended once it holds this many crossings: a crossing lies
-// between two int columns, so its trace takes at most 23 bytes and a
-// batch's trace stays within a megabyte and a half.
-constexpr std::size_t batch_crossings = std::size_t(1) << 16;
-// The parts a batch's rows are split into, each traced into a buffer of its
-// own; a few per thread, so that rows of unequal work even out.
-constexpr std::size_t batch_parts = 16;
-
 }  // namespace
 
 void fill_polygon(Fl_RGB_Image* image, const int* vertices, unsigned count, std::uint32_t colour) {
@@ -264,46 +247,23 @@ void fill_polygon(Fl_RGB_Image* image, const int* vertices, unsigned count, std:
   const Painter painter{imagecore::pixels(image), w, shape->d, colour_row.data(), locale_point()};
 
   ActiveEdges active(edges);
-  Batch batch;
-  std::vector<Line> lines(batch_parts);
-  const auto finish_batch = [&] {
-    const std::size_t n = batch.rows.size();
-    imagecore::parallel_for(batch_parts, [&](std::size_t part) {
-      Line& line = lines[part];
-      line.used = 0;
-      for (std::size_t r = part * n / batch_parts; r < (part + 1) * n / batch_parts; ++r) {
-        Crossing* const first = batch.crossings.data() + (r == 0 ? 0 : batch.ends[r - 1]);
-        painter.row(batch.rows[r], first, batch.crossings.data() + batch.ends[r], line);
-      }
-    });
-    for (const Line& line : lines)
-      if (line.used > 0) std::fwrite(line.text.data(), 1, line.used, stdout);
-    batch.crossings.clear();
-    batch.rows.clear();
-    batch.ends.clear();
-  };
-  imagecore::run_sized(shape->bytes, [&] {
-    for (std::size_t i = 0; i < h; ++i) {
-      const std::vector<Slope>& slopes = active.at(i);
-      const std::size_t begin = batch.crossings.size();
-      const double y = static_cast<double>(i);
-      for (const Slope& s : slopes) {
-        const double x = (y - s.yj) / s.dy * s.dx + s.xj;
-        // Integer vertices always give a finite crossing; only finite ones
-        // are listed, so that every conversion after this is defined.
-        if (!std::isfinite(x)) continue;
-        batch.crossings.push_back(crossing_at(x, batch.crossings.size() - begin));
-      }
-      if (batch.crossings.size() - begin < 2) {
-        batch.crossings.resize(begin);
-        continue;
-      }
-      batch.rows.push_back(i);
-      batch.ends.push_back(batch.crossings.size());
-      if (batch.crossings.size() >= batch_crossings) finish_batch();
+  std::vector<Crossing> crossings;
+  Line line;
+  for (std::size_t i = 0; i < h; ++i) {
+    const double y = static_cast<double>(i);
+    crossings.clear();
+    for (const Slope& s : active.at(i)) {
+      const double x = (y - s.yj) / s.dy * s.dx + s.xj;
+      // Integer vertices always give a finite crossing; only finite ones are
+      // listed, so that every conversion after this is defined.
+      if (!std::isfinite(x)) continue;
+      crossings.push_back(crossing_at(x, crossings.size()));
     }
-    finish_batch();
-  });
+    if (crossings.size() < 2) continue;
+    line.used = 0;
+    painter.row(i, crossings.data(), crossings.data() + crossings.size(), line);
+    std::fwrite(line.text.data(), 1, line.used, stdout);
+  }
   image->uncache();
 }
 

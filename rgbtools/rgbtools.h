@@ -235,8 +235,7 @@ Fl_RGB_Image* subtract_merge(const Fl_RGB_Image* first, const Fl_RGB_Image* seco
 // in vertex order), each as printf's "%.2f, ", then a newline. Does nothing
 // and writes nothing for a null image or vertex array, an image without
 // pixels or of depth below 3, or count below 3; otherwise calls uncache.
-// The calling thread writes the trace, rows in order; a picture of 2 MiB or
-// more is sorted, traced and painted on all threads.
+// Runs on the calling thread, rows in order.
 void fill_polygon(Fl_RGB_Image* image, const int* vertices, unsigned count, std::uint32_t colour);
 
 // The most pixels (width x height) a decoder here takes unless its caller

@@ -19,7 +19,6 @@
 
 #include "rgbtools/rgbtools.h"
 #include "tests/support/counting_image.h"
-#include "tests/support/guards.h"
 #include "tests/support/test_images.h"
 
 namespace {
@@ -287,11 +286,10 @@ TEST(FillPolygon, RandomPolygonsAgainstReference) {
       }
 }
 
-// Pictures large enough to be filled on several threads, with enough
-// crossings for several batches of rows: a star with hundreds of crossings a
-// row, and a comb whose teeth give spans of 1, 2, 15, 16, 17, 47, 48 and 49
-// pixels, a slanted one of every length from 0 to 60, and teeth over both
-// sides of the picture.
+// Photo-sized fills: a star with hundreds of crossings a row, nearly sorted
+// one way or the other, and a comb whose teeth give spans of 1, 2, 15, 16,
+// 17, 47, 48 and 49 pixels, a slanted one of every length from 0 to 60, and
+// teeth over both sides of the picture.
 std::vector<int> big_star(int w, int h, int points) {
   std::vector<int> v;
   const double pi = 3.14159265358979323846;
@@ -320,43 +318,15 @@ std::vector<int> comb(int w, int h) {
   return v;
 }
 
-struct BigCase {
-  const char* name;
-  int w, h, d, threads;
-};
-
-std::ostream& operator<<(std::ostream& os, const BigCase& c) { return os << c.name; }
-
-class BigFillAgainstReference : public ::testing::TestWithParam<BigCase> {};
-
-TEST_P(BigFillAgainstReference, PixelsAndTrace) {
-  const BigCase& c = GetParam();
-  const testing_support::ThreadCount threads(c.threads);
-  ASSERT_GE(std::size_t(c.w) * c.h * c.d, std::size_t(2) << 20) << "spread over threads";
-  {
-    SCOPED_TRACE("star");
-    expect_as_reference(c.w, c.h, c.d, big_star(c.w, c.h, 1000), 0x80C040FF);
-  }
-  {
-    SCOPED_TRACE("comb");
-    expect_as_reference(c.w, c.h, c.d, comb(c.w, c.h), white);
+TEST(FillPolygon, LargePicturesAgainstReference) {
+  const int sizes[][3] = {{1000, 800, 3}, {1001, 601, 4}};
+  for (const auto& size : sizes) {
+    const int w = size[0], h = size[1], d = size[2];
+    SCOPED_TRACE(::testing::Message() << w << "x" << h << " d" << d);
+    expect_as_reference(w, h, d, big_star(w, h, 1000), 0x80C040FF);
+    expect_as_reference(w, h, d, comb(w, h), white);
   }
 }
-
-std::vector<BigCase> big_cases() {
-  std::vector<BigCase> cases;
-  for (int threads : {1, 2, 3, 7}) {
-    cases.push_back({"rgb", 1000, 800, 3, threads});
-    cases.push_back({"rgba", 1001, 601, 4, threads});
-  }
-  return cases;
-}
-
-INSTANTIATE_TEST_SUITE_P(Threads, BigFillAgainstReference, ::testing::ValuesIn(big_cases()),
-                         [](const ::testing::TestParamInfo<BigCase>& info) {
-                           return std::string(info.param.name) + "_t" +
-                                  std::to_string(info.param.threads);
-                         });
 
 // A comb whose every tooth crosses every row: the crossing list grows to the
 // vertex count each row.
