@@ -4,10 +4,11 @@
 
 namespace platform {
 
-// New uninitialised storage for `bytes` bytes, made with new[] (and released
-// with delete[]). Large blocks are backed by huge pages where the system
-// offers them: filling a freshly mapped 72 MB picture then costs tens of
-// page faults instead of tens of thousands.
+// New uninitialised storage for at least `bytes` bytes, made with new[] (and
+// released with delete[]). Large blocks are backed by huge pages where the
+// system offers them, taking up to one huge page more: filling a freshly
+// mapped 72 MB picture then costs tens of page faults instead of tens of
+// thousands. Pages that cannot be huge are made present before it returns.
 unsigned char* new_pixel_array(std::size_t bytes);
 
 // Advises the whole huge pages inside a block of `bytes` bytes at `block`

@@ -8,8 +8,10 @@
 // the same crossings in the same order as a pass over all vertices would.
 //
 // The rows run on the calling thread: the trace must come out row by row,
-// and the per-row buffers stay small and are reused, where parallel bands
-// would need either a buffer for the whole trace or a barrier every few rows.
+// and the per-row buffers stay small and are reused. Parallel bands would
+// need a buffer for the whole trace, or a parallel step every few rows, with
+// the other threads idle between them; on a busy machine they spend more
+// than they save.
 
 #include <FL/Fl_RGB_Image.H>
 
@@ -101,6 +103,33 @@ void paint_span(unsigned char* row, std::size_t first, std::size_t last, std::si
   for (std::size_t x = first; x <= last; ++x) std::memcpy(row + x * d, colour_row, 3);
 }
 
+// Sorts crossings by key: by integer part, equal integer parts in vertex
+// order, so the trace is the same on every run. Vertex order along most
+// outlines is nearly sorted one way or the other, so a falling list is
+// turned round and then sorted by insertion, while that stays cheap.
+void sort_crossings(Crossing* first, Crossing* last) {
+  const auto by_key = [](const Crossing& a, const Crossing& b) { return a.key < b.key; };
+  if (last - first < 2) return;
+  if (by_key(last[-1], *first)) std::reverse(first, last);
+  constexpr std::ptrdiff_t moves_per_crossing = 4;
+  std::ptrdiff_t moves_left = moves_per_crossing * (last - first);
+  for (Crossing* next = first + 1; next != last; ++next) {
+    if (!by_key(*next, next[-1])) continue;
+    const Crossing c = *next;
+    Crossing* to = next;
+    do {
+      *to = to[-1];
+      --to;
+      --moves_left;
+    } while (to != first && by_key(c, to[-1]));
+    *to = c;
+    if (moves_left < 0) {
+      std::sort(first, last, by_key);
+      return;
+    }
+  }
+}
+
 // A growing buffer for one row's trace line: `used` bytes of `text`.
 struct Line {
   std::vector<char> text;
@@ -118,35 +147,86 @@ struct Painter {
   const unsigned char* colour_row;
   DecimalPoint point;
 
-  // Sorts row i's crossings, writes its trace line and paints its spans.
-  void row(std::size_t i, std::vector<Crossing>& crossings, Line& line) const {
-    // By integer part, crossings with equal integer parts in vertex order, so
-    // the trace is the same on every run.
-    std::sort(crossings.begin(), crossings.end(),
-              [](const Crossing& a, const Crossing& b) { return a.key < b.key; });
+  // Sorts row i's crossings, first .. last, writes its trace line into
+  // `line` and paints its spans.
+  void row(std::size_t i, Crossing* first, Crossing* last, Line& line) const {
+    sort_crossings(first, last);
 
-    line.used = 0;
-    for (const Crossing& c : crossings) {
+    for (const Crossing* c = first; c != last; ++c) {
       char* p = line.room_for(fixed_two_room + separator_length);
-      p += format_fixed_two(c.x, point.text, point.length, p);
+      p += format_fixed_two(c->x, point.text, point.length, p);
       std::memcpy(p, separator, separator_length);
       line.used = static_cast<std::size_t>(p + separator_length - line.text.data());
     }
     *line.room_for(1) = '\n';
-    std::fwrite(line.text.data(), 1, line.used + 1, stdout);
+    ++line.used;
 
     unsigned char* const row_pixels = pixels + i * w * d;
     const double right_edge = static_cast<double>(w - 1);
-    for (std::size_t k = 0; k + 1 < crossings.size(); k += 2) {
-      double a = crossings[k].x, b = crossings[k + 1].x;
+    const auto count = static_cast<std::size_t>(last - first);
+    for (std::size_t k = 0; k + 1 < count; k += 2) {
+      double a = first[k].x, b = first[k + 1].x;
       if (a >= static_cast<double>(w)) break;
       if (b <= 0) continue;
       if (a < 0) a = 0;
       if (b > right_edge) b = right_edge;
       // Both ends now lie in 0 .. w - 1; the span runs from trunc(a) while x <= b.
-      const auto first = static_cast<std::size_t>(a), last = static_cast<std::size_t>(b);
-      if (first <= last) paint_span(row_pixels, first, last, d, colour_row);
+      const auto from = static_cast<std::size_t>(a), to = static_cast<std::size_t>(b);
+      if (from <= to) paint_span(row_pixels, from, to, d, colour_row);
     }
+  }
+};
+
+// What an edge's crossing with row y is worked out from:
+// x = (y - yj) / dy * dx + xj, with dy = yp - yj and dx = xp - xj.
+struct Slope {
+  double yj, dy, dx, xj;
+};
+
+constexpr std::size_t no_row = SIZE_MAX;
+
+// The edges crossing the current row, in vertex order, carried down the rows
+// taken in order from 0. The list changes only on rows where an edge starts
+// or where one has ended.
+struct ActiveEdges {
+  const std::vector<Edge>& edges;
+  std::vector<std::uint32_t> by_first_row;  // edge numbers by first row, vertex order within one
+  std::size_t starting = 0;                 // next in by_first_row
+  std::vector<std::uint32_t> active, still_active;
+  std::vector<Slope> slopes;       // of the active edges, in the same order
+  std::size_t shared_to = no_row;  // the last row all active edges cross
+
+  explicit ActiveEdges(const std::vector<Edge>& all) : edges(all), by_first_row(all.size()) {
+    for (std::size_t e = 0; e < edges.size(); ++e) by_first_row[e] = static_cast<std::uint32_t>(e);
+    std::stable_sort(by_first_row.begin(), by_first_row.end(),
+                     [this](std::uint32_t a, std::uint32_t b) {
+                       return edges[a].first_row < edges[b].first_row;
+                     });
+  }
+
+  const std::vector<Slope>& at(std::size_t i) {
+    const auto starts_here = [&](std::uint32_t e) { return edges[e].first_row == i; };
+    const bool starts = starting < by_first_row.size() && starts_here(by_first_row[starting]);
+    if (!starts && i <= shared_to) return slopes;
+    const auto starting_end = static_cast<std::size_t>(
+        std::find_if_not(by_first_row.begin() + starting, by_first_row.end(), starts_here) -
+        by_first_row.begin());
+    still_active.clear();
+    std::copy_if(active.begin(), active.end(), std::back_inserter(still_active),
+                 [&](std::uint32_t e) { return edges[e].last_row >= i; });
+    active.clear();
+    std::merge(still_active.begin(), still_active.end(), by_first_row.begin() + starting,
+               by_first_row.begin() + starting_end, std::back_inserter(active));
+    starting = starting_end;
+
+    slopes.clear();
+    shared_to = no_row;
+    for (const std::uint32_t e : active) {
+      const Edge& g = edges[e];
+      slopes.push_back({g.yj, g.yp - g.yj, g.xp - g.xj, g.xj});
+      shared_to = std::min(shared_to, g.last_row);
+    }
+    return slopes;
   }
 };
 
@@ -158,13 +238,6 @@ void fill_polygon(Fl_RGB_Image* image, const int* vertices, unsigned count, std:
   const std::size_t w = shape->w, h = shape->h;
 
   const std::vector<Edge> edges = crossing_edges(vertices, count, h);
-  // Edge numbers by the row they start crossing on, vertex order within one.
-  std::vector<std::uint32_t> by_first_row(edges.size());
-  for (std::size_t e = 0; e < edges.size(); ++e) by_first_row[e] = static_cast<std::uint32_t>(e);
-  std::stable_sort(by_first_row.begin(), by_first_row.end(),
-                   [&edges](std::uint32_t a, std::uint32_t b) {
-                     return edges[a].first_row < edges[b].first_row;
-                   });
   std::vector<unsigned char> colour_row(w * 3);
   for (std::size_t x = 0; x < w; ++x) {
     colour_row[3 * x] = static_cast<unsigned char>(colour >> 8);
@@ -173,34 +246,23 @@ void fill_polygon(Fl_RGB_Image* image, const int* vertices, unsigned count, std:
   }
   const Painter painter{imagecore::pixels(image), w, shape->d, colour_row.data(), locale_point()};
 
-  std::vector<std::uint32_t> active, still_active;  // edges crossing row i, in vertex order
-  std::size_t starting = 0;                         // next in by_first_row
+  ActiveEdges active(edges);
   std::vector<Crossing> crossings;
   Line line;
   for (std::size_t i = 0; i < h; ++i) {
-    const auto starting_end = static_cast<std::size_t>(
-        std::find_if(by_first_row.begin() + starting, by_first_row.end(),
-                     [&](std::uint32_t e) { return edges[e].first_row != i; }) -
-        by_first_row.begin());
-    still_active.clear();
-    std::copy_if(active.begin(), active.end(), std::back_inserter(still_active),
-                 [&](std::uint32_t e) { return edges[e].last_row >= i; });
-    active.clear();
-    std::merge(still_active.begin(), still_active.end(), by_first_row.begin() + starting,
-               by_first_row.begin() + starting_end, std::back_inserter(active));
-    starting = starting_end;
-
     const double y = static_cast<double>(i);
     crossings.clear();
-    for (const std::uint32_t e : active) {
-      const Edge& g = edges[e];
-      const double x = (y - g.yj) / (g.yp - g.yj) * (g.xp - g.xj) + g.xj;
+    for (const Slope& s : active.at(i)) {
+      const double x = (y - s.yj) / s.dy * s.dx + s.xj;
       // Integer vertices always give a finite crossing; only finite ones are
       // listed, so that every conversion after this is defined.
       if (!std::isfinite(x)) continue;
       crossings.push_back(crossing_at(x, crossings.size()));
     }
-    if (crossings.size() >= 2) painter.row(i, crossings, line);
+    if (crossings.size() < 2) continue;
+    line.used = 0;
+    painter.row(i, crossings.data(), crossings.data() + crossings.size(), line);
+    std::fwrite(line.text.data(), 1, line.used, stdout);
   }
   image->uncache();
 }

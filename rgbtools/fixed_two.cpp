@@ -51,6 +51,15 @@ constexpr std::uint64_t powers_of_ten[max_digits] = {1,
                                                      100000000000000,
                                                      1000000000000000};
 
+// The number of digits of n < 2^53: the bit length times log10(2), 1233 /
+// 4096, falls short of it by at most one, which one comparison makes up.
+std::size_t decimal_digits(std::uint64_t n) {
+  const std::uint64_t m = n | 1;
+  const auto bits = static_cast<std::size_t>(64 - __builtin_clzll(m));
+  const std::size_t guess = (bits * 1233) >> 12;
+  return guess + (m >= powers_of_ten[guess]);
+}
+
 // round-half-even(100 * f) for 0 <= f < 1, without a branch on the digits.
 // Conversions go through signed 64 bits: one instruction, exact below 2^63.
 std::uint64_t hundredths(double f) {
@@ -74,15 +83,15 @@ std::size_t format_fixed_two(double value, const char* point, std::size_t point_
     return n > 0 ? static_cast<std::size_t>(n) : 0;
   }
   const auto whole = static_cast<std::int64_t>(magnitude);
-  const std::uint64_t cents =
-      std::uint64_t(whole) * 100 + hundredths(magnitude - static_cast<double>(whole));
+  // 100 hundredths, a fraction that rounds up, carry into the units.
+  const std::uint64_t h = hundredths(magnitude - static_cast<double>(whole));
+  const bool carry = h == 100;
+  std::uint64_t units = std::uint64_t(whole) + carry;
+  const std::uint64_t cents = carry ? 0 : h;
 
   char* p = out;
   if (std::signbit(value)) *p++ = '-';
-  std::uint64_t units = cents / 100;
-  std::size_t length = 1;
-  while (length < max_digits && units >= powers_of_ten[length]) ++length;
-  char* d = p + length;
+  char* d = p + decimal_digits(units);
   p = d;
   while (units >= 100) {
     d -= 2;
@@ -100,7 +109,7 @@ std::size_t format_fixed_two(double value, const char* point, std::size_t point_
   else
     std::memcpy(p, point, point_length);
   p += point_length;
-  std::memcpy(p, digit_pairs[cents % 100], 2);
+  std::memcpy(p, digit_pairs[cents], 2);
   p += 2;
   return static_cast<std::size_t>(p - out);
 }

@@ -15,6 +15,7 @@
 #include "platform/current_time.h"
 #include "platform/environment.h"
 #include "platform/files.h"
+#include "platform/memory.h"
 #include "platform/system_language.h"
 #include "platform/utf.h"
 #include "tests/support/encoders.h"
@@ -222,6 +223,35 @@ TEST(CurrentTime, FollowsTheClockInMilliseconds) {
   EXPECT_GE(a, INT32_MIN);
   EXPECT_LE(a, INT32_MAX);
   EXPECT_LT((b - a + (std::int64_t(1) << 32)) % (std::int64_t(1) << 32), 1000);
+}
+
+// Every byte of a new pixel array holds what is written to it, and making
+// one, with its pages advised, made present or made huge, changes nothing in
+// the blocks around it; freeing them all finds the allocator's records whole.
+TEST(PixelArray, HoldsItsBytesAndLeavesItsNeighboursAlone) {
+  constexpr std::size_t mib = std::size_t(1) << 20;
+  const std::size_t sizes[] = {0,           1,       4095,        4096,         4097,
+                               4 * mib - 1, 4 * mib, 4 * mib + 1, 6 * mib - 64, 72000000};
+  for (const std::size_t size : sizes) {
+    SCOPED_TRACE(size);
+    std::vector<std::vector<unsigned char>> before, after;
+    for (int k = 0; k < 4; ++k) before.emplace_back(1000 * (k + 1), static_cast<unsigned char>(k));
+    unsigned char* const array = platform::new_pixel_array(size);
+    for (int k = 0; k < 4; ++k)
+      after.emplace_back(1000 * (k + 1), static_cast<unsigned char>(k + 9));
+    for (std::size_t i = 0; i < size; ++i) array[i] = static_cast<unsigned char>(i * 7 + i / 4096);
+    std::size_t wrong = 0;
+    for (std::size_t i = 0; i < size; ++i)
+      wrong += array[i] != static_cast<unsigned char>(i * 7 + i / 4096);
+    EXPECT_EQ(wrong, 0u);
+    for (int k = 0; k < 4; ++k) {
+      EXPECT_EQ(before[k],
+                std::vector<unsigned char>(1000 * (k + 1), static_cast<unsigned char>(k)));
+      EXPECT_EQ(after[k],
+                std::vector<unsigned char>(1000 * (k + 1), static_cast<unsigned char>(k + 9)));
+    }
+    delete[] array;
+  }
 }
 
 }  // namespace

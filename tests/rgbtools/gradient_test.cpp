@@ -163,7 +163,9 @@ TEST_P(GradientAgainstReference, SameBytes) {
 }
 
 std::vector<RefCase> reference_cases() {
-  const unsigned sizes[][2] = {{1, 1}, {7, 5}, {13, 255}, {1031, 3}, {3, 1031}, {17, 999}};
+  // The last is large enough for its array to be made of huge pages.
+  const unsigned sizes[][2] = {{1, 1},    {2, 3},    {7, 5},    {13, 255},
+                               {1031, 3}, {3, 1031}, {17, 999}, {1201, 1001}};
   std::vector<RefCase> cases;
   for (Direction dir : {Direction::vertical, Direction::horizontal}) {
     for (const auto& s : sizes)

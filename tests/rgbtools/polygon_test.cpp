@@ -286,6 +286,48 @@ TEST(FillPolygon, RandomPolygonsAgainstReference) {
       }
 }
 
+// Photo-sized fills: a star with hundreds of crossings a row, nearly sorted
+// one way or the other, and a comb whose teeth give spans of 1, 2, 15, 16,
+// 17, 47, 48 and 49 pixels, a slanted one of every length from 0 to 60, and
+// teeth over both sides of the picture.
+std::vector<int> big_star(int w, int h, int points) {
+  std::vector<int> v;
+  const double pi = 3.14159265358979323846;
+  for (int k = 0; k < points; ++k) {
+    const double r = (k % 2 ? 0.25 : 0.49) * std::min(w, h), angle = 2 * pi * k / points;
+    v.push_back(int(std::lround(w / 2 + 1.3 * r * std::cos(angle))));
+    v.push_back(int(std::lround(h / 2 + r * std::sin(angle))));
+  }
+  return v;
+}
+
+std::vector<int> comb(int w, int h) {
+  std::vector<int> v = {-20, h + 5};
+  const auto tooth = [&](int a_top, int b_top, int a_bottom, int b_bottom) {
+    v.insert(v.end(), {a_bottom, h + 5, a_top, 5, b_top, 5, b_bottom, h + 5});
+  };
+  tooth(-30, 3, -30, 3);  // over the left side
+  int x = 20;
+  for (int length : {1, 2, 15, 16, 17, 47, 48, 49}) {
+    tooth(x, x + length - 1, x, x + length - 1);
+    x += length + 13;
+  }
+  tooth(x, x - 1, x, x + 59);             // one more pixel every few rows
+  tooth(w - 40, w + 30, w - 40, w + 30);  // over the right side
+  v.insert(v.end(), {w + 50, h + 5});
+  return v;
+}
+
+TEST(FillPolygon, LargePicturesAgainstReference) {
+  const int sizes[][3] = {{1000, 800, 3}, {1001, 601, 4}};
+  for (const auto& size : sizes) {
+    const int w = size[0], h = size[1], d = size[2];
+    SCOPED_TRACE(::testing::Message() << w << "x" << h << " d" << d);
+    expect_as_reference(w, h, d, big_star(w, h, 1000), 0x80C040FF);
+    expect_as_reference(w, h, d, comb(w, h), white);
+  }
+}
+
 // A comb whose every tooth crosses every row: the crossing list grows to the
 // vertex count each row.
 TEST(FillPolygon, HugeVertexCount) {
