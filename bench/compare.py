@@ -85,6 +85,11 @@ def main():
     if decode and convert:
         print(f"Adobe RGB 6000x4000 to sRGB: {convert:.1f} ms, {convert / decode * 100:.0f} % of "
               f"the JPEG decode")
+    plain, tagged = ours.get("decode_file/jpeg"), ours.get("decode_file/jpeg_adobe_rgb")
+    if plain and tagged:
+        compared |= {"decode_file/jpeg", "decode_file/jpeg_adobe_rgb"}
+        print(f"The same JPEG decoded with its Adobe RGB profile applied: {tagged:.1f} ms, "
+              f"+{(tagged / plain - 1) * 100:.0f} % over it without one ({plain:.1f} ms)")
     others = [(k, v) for k, v in ours.items() if k not in compared]
     if others:
         print()

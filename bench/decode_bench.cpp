@@ -121,6 +121,10 @@ BENCHMARK_CAPTURE(load_bmp, rle8, "rle8.bmp")->Unit(benchmark::kMillisecond)->Us
 // reuse settles and two or three iterations do not decide the figure.
 BENCHMARK(jpeg_decode)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(4);
 BENCHMARK(adobe_rgb_to_srgb)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(4);
+BENCHMARK_CAPTURE(decode_file, jpeg, "photo.jpg")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(decode_file, jpeg_adobe_rgb, "photo_adobe_rgb.jpg")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(decode_file, webp, "photo.webp")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(decode_file, gif, "photo.gif")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(decode_file, tiff, "photo.tiff")->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -215,6 +215,7 @@ Formats formats_for(ProfileSamples samples) {
 }  // namespace
 
 SrgbTransform::SrgbTransform(const IccProfile& icc, ProfileSamples samples) {
+  if (icc.empty()) return;
   Context context = quiet_context();
   if (!context) return;
   const Profile profile = open_profile(context.get(), icc);

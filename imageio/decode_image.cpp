@@ -69,8 +69,11 @@ imagecore::ImagePtr decode_kind(const ImageFile& file, std::uint64_t max_pixels,
       if (is_cmyk_jpeg(bytes, file.length))
         return decode_cmyk_jpeg(bytes, file.length, std::exchange(icc, {}));
       // Straight into an array of the program's own, to the byte what the
-      // toolkit's reader gives, without the block that reader leaks per file.
-      return decode_rgb_jpeg(bytes, file.length);
+      // toolkit's reader gives, without the block that reader leaks per file;
+      // its profile is applied to the rows as they are decoded. The picture
+      // comes out RGB, so a profile no RGB transform takes does nothing.
+      const SrgbTransform colour(std::exchange(icc, {}), ProfileSamples::rgb);
+      return decode_rgb_jpeg(bytes, file.length, colour.ready() ? &colour : nullptr);
     }
     case FileKind::png: {
       icc = png_icc_profile(bytes, file.length);

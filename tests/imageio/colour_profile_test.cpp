@@ -269,28 +269,44 @@ TEST(Converted, SwappedPrimariesAndAdobeGreen) {
   }
 }
 
-// A picture large enough to be split over threads: every thread count gives
-// Pillow's conversion, and the same bytes.
+// Pictures large enough to be split over threads: every thread count gives
+// Pillow's conversion, and the same bytes. A JPEG's rows are converted as
+// they are decoded, beside the decoding; one cut short at half its length
+// still decodes, its missing part grey, converted the same at every count.
 TEST(Converted, SplitOverThreadsAsPillowConverts) {
   TempFolder dir;
   write_file(dir.file("profile.icc"), read_file(adobe_rgb_icc));
   run_pillow("import os\nimport numpy\nos.chdir(\"" + dir.path() +
              "\")\n"
+             "icc = open(\"profile.icc\", \"rb\").read()\n"
              "noise = numpy.random.default_rng(3).integers(0, 256, (700, 1100, 4), numpy.uint8)\n"
              "Image.fromarray(noise, \"RGBA\").save(\"out.png\", compress_level=1, "
-             "icc_profile=open(\"profile.icc\", \"rb\").read())");
-  const Bytes file = read_file(dir.file("out.png"));
-  const Bytes reference = pillow_reference(dir, "out.png", false);
+             "icc_profile=icc)\n"
+             "Image.fromarray(noise[:, :, :3], \"RGB\").save(\"out.jpg\", quality=90, "
+             "icc_profile=icc)");
+  const Bytes jpeg = read_file(dir.file("out.jpg"));
+  const struct {
+    const char* name;
+    Bytes file, reference;
+  } files[] = {
+      {"png", read_file(dir.file("out.png")), pillow_reference(dir, "out.png", false)},
+      {"jpeg", jpeg, pillow_reference(dir, "out.jpg", false)},
+      {"jpeg cut short", Bytes(jpeg.begin(), jpeg.begin() + jpeg.size() / 2), {}},
+  };
   const int saved_threads = omp_get_max_threads();
-  Bytes first;
-  for (const int threads : {1, 2, 3}) {
-    omp_set_num_threads(threads);
-    const imagecore::ImagePtr shown = decode(file);
-    ASSERT_NE(shown, nullptr);
-    const Bytes pixels = bytes_of(shown.get());
-    EXPECT_EQ(max_difference(pixels, reference), 0) << threads << " threads";
-    if (first.empty()) first = pixels;
-    EXPECT_EQ(pixels, first) << threads << " threads";
+  for (const auto& f : files) {
+    Bytes first;
+    for (const int threads : {1, 2, 3}) {
+      omp_set_num_threads(threads);
+      const imagecore::ImagePtr shown = decode(f.file);
+      ASSERT_NE(shown, nullptr) << f.name;
+      const Bytes pixels = bytes_of(shown.get());
+      if (!f.reference.empty()) {
+        EXPECT_EQ(max_difference(pixels, f.reference), 0) << f.name << ", " << threads;
+      }
+      if (first.empty()) first = pixels;
+      EXPECT_EQ(pixels, first) << f.name << ", " << threads << " threads";
+    }
   }
   omp_set_num_threads(saved_threads);
 }
