@@ -69,17 +69,16 @@ bool same_curve(cmsHPROFILE a, cmsHPROFILE b, cmsTagSignature tag) {
   return true;
 }
 
-bool matches_srgb(cmsContext context, cmsHPROFILE profile) {
+bool matches_srgb(cmsHPROFILE srgb, cmsHPROFILE profile) {
   if (cmsGetColorSpace(profile) != cmsSigRgbData || !cmsIsMatrixShaper(profile) ||
       cmsIsTag(profile, cmsSigAToB0Tag) || cmsIsTag(profile, cmsSigDToB0Tag))
     return false;
-  const Profile srgb(cmsCreate_sRGBProfileTHR(context));
-  return srgb && same_colourant(profile, srgb.get(), cmsSigRedColorantTag) &&
-         same_colourant(profile, srgb.get(), cmsSigGreenColorantTag) &&
-         same_colourant(profile, srgb.get(), cmsSigBlueColorantTag) &&
-         same_curve(profile, srgb.get(), cmsSigRedTRCTag) &&
-         same_curve(profile, srgb.get(), cmsSigGreenTRCTag) &&
-         same_curve(profile, srgb.get(), cmsSigBlueTRCTag);
+  return same_colourant(profile, srgb, cmsSigRedColorantTag) &&
+         same_colourant(profile, srgb, cmsSigGreenColorantTag) &&
+         same_colourant(profile, srgb, cmsSigBlueColorantTag) &&
+         same_curve(profile, srgb, cmsSigRedTRCTag) &&
+         same_curve(profile, srgb, cmsSigGreenTRCTag) &&
+         same_curve(profile, srgb, cmsSigBlueTRCTag);
 }
 
 // The matrix path computes what lcms2's own transform of a matrix profile
@@ -140,14 +139,12 @@ struct SrgbTransform::MatrixPath {
 
 namespace {
 
-bool fill_matrix_path(cmsContext context, cmsHPROFILE profile, SrgbTransform::MatrixPath& path) {
+bool fill_matrix_path(cmsHPROFILE srgb, cmsHPROFILE profile, SrgbTransform::MatrixPath& path) {
   if (!cmsIsMatrixShaper(profile) || cmsIsTag(profile, cmsSigAToB0Tag) ||
       cmsIsTag(profile, cmsSigDToB0Tag))
     return false;
-  const Profile srgb(cmsCreate_sRGBProfileTHR(context));
   cmsMAT3 from, to, to_inverse, matrix;
-  if (!srgb || !colourants(profile, from) || !colourants(srgb.get(), to) ||
-      !_cmsMAT3inverse(&to, &to_inverse))
+  if (!colourants(profile, from) || !colourants(srgb, to) || !_cmsMAT3inverse(&to, &to_inverse))
     return false;
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) {
@@ -186,8 +183,7 @@ bool fill_matrix_path(cmsContext context, cmsHPROFILE profile, SrgbTransform::Ma
   // lcms2's own transform.
   for (int i = 0; i < 3; ++i)
     if (reach[i] > INT32_MAX) return false;
-  const auto* srgb_curve =
-      static_cast<const cmsToneCurve*>(cmsReadTag(srgb.get(), cmsSigRedTRCTag));
+  const auto* srgb_curve = static_cast<const cmsToneCurve*>(cmsReadTag(srgb, cmsSigRedTRCTag));
   cmsToneCurve* back = srgb_curve ? cmsReverseToneCurve(srgb_curve) : nullptr;
   if (!back) return false;
   for (std::int32_t l = 0; l <= linear_one; ++l)
@@ -219,20 +215,19 @@ SrgbTransform::SrgbTransform(const IccProfile& icc, ProfileSamples samples) {
   Context context = quiet_context();
   if (!context) return;
   const Profile profile = open_profile(context.get(), icc);
+  const Profile srgb(cmsCreate_sRGBProfileTHR(context.get()));
   const Formats formats = formats_for(samples);
-  if (!profile || cmsGetColorSpace(profile.get()) != formats.space ||
-      matches_srgb(context.get(), profile.get()))
+  if (!profile || !srgb || cmsGetColorSpace(profile.get()) != formats.space ||
+      matches_srgb(srgb.get(), profile.get()))
     return;
   if (formats.space == cmsSigRgbData) {
     auto path = std::make_unique<MatrixPath>();
     path->stride = samples == ProfileSamples::rgba ? rgba_channels : rgb_channels;
-    if (fill_matrix_path(context.get(), profile.get(), *path)) {
+    if (fill_matrix_path(srgb.get(), profile.get(), *path)) {
       matrix_path_ = std::move(path);
       return;
     }
   }
-  const Profile srgb(cmsCreate_sRGBProfileTHR(context.get()));
-  if (!srgb) return;
   transform_ = cmsCreateTransformTHR(context.get(), profile.get(), formats.in, srgb.get(),
                                      formats.out, INTENT_PERCEPTUAL, 0);
   if (transform_) context_ = context.release();
@@ -303,7 +298,8 @@ bool is_srgb_profile(const IccProfile& icc) {
   const Context context = quiet_context();
   if (!context) return false;
   const Profile profile = open_profile(context.get(), icc);
-  return profile && matches_srgb(context.get(), profile.get());
+  const Profile srgb(cmsCreate_sRGBProfileTHR(context.get()));
+  return profile && srgb && matches_srgb(srgb.get(), profile.get());
 }
 
 bool convert_to_srgb(Fl_RGB_Image* img, const IccProfile& icc) {

@@ -51,15 +51,10 @@ ResampleWeights::ResampleWeights(const GenericFilter& filter, unsigned n, unsign
       while (span.last > span.first && weights[span.last - span.first] == 0.0) --span.last;
     }
   };
-  // A table is small beside the picture it serves: below this many weights
-  // waking the threads takes longer than the filter calls, and on a busy
-  // machine a thread that waits for a core holds up the whole call.
-  constexpr std::size_t parallel_weights = std::size_t(1) << 16;
-  if (std::size_t(n) * stride < parallel_weights) {
-    for (std::size_t u = 0; u < n; ++u) fill(u);
-  } else {
-    imagecore::parallel_for(n, fill);
-  }
+  // A table is small beside the picture it serves, and is sized as a job
+  // like any other: a small one is filled on the calling thread.
+  imagecore::run_sized(std::size_t(n) * stride * sizeof(double),
+                       [&] { imagecore::parallel_for(n, fill); });
 }
 
 double ResampleWeights::weight(unsigned i, unsigned k) const {
