@@ -130,14 +130,31 @@ void sort_crossings(Crossing* first, Crossing* last) {
   }
 }
 
-// A growing buffer for one row's trace line: `used` bytes of `text`.
-struct Line {
+// The trace lines of several rows, written out in pieces of at least
+// `piece` bytes: one write for many rows instead of one for each.
+struct Trace {
+  static constexpr std::size_t piece = std::size_t(1) << 16;
   std::vector<char> text;
   std::size_t used = 0;
 
+  // Room for `bytes` more at the end; returns where they go.
   char* room_for(std::size_t bytes) {
     if (text.size() - used < bytes) text.resize(std::max(2 * text.size(), used + bytes));
     return text.data() + used;
+  }
+
+  // Also when an allocation fails part way, so that the rows done are traced.
+  ~Trace() { flush(); }
+
+  void flush() {
+    std::fwrite(text.data(), 1, used, stdout);
+    used = 0;
+  }
+
+  void end_line(char* end) {
+    *end = '\n';
+    used = static_cast<std::size_t>(end + 1 - text.data());
+    if (used >= piece) flush();
   }
 };
 
@@ -147,19 +164,18 @@ struct Painter {
   const unsigned char* colour_row;
   DecimalPoint point;
 
-  // Sorts row i's crossings, first .. last, writes its trace line into
-  // `line` and paints its spans.
-  void row(std::size_t i, Crossing* first, Crossing* last, Line& line) const {
+  // Sorts row i's crossings, first .. last, adds its line to the trace and
+  // paints its spans.
+  void row(std::size_t i, Crossing* first, Crossing* last, Trace& trace) const {
     sort_crossings(first, last);
 
     for (const Crossing* c = first; c != last; ++c) {
-      char* p = line.room_for(fixed_two_room + separator_length);
+      char* p = trace.room_for(fixed_two_room + separator_length);
       p += format_fixed_two(c->x, point.text, point.length, p);
       std::memcpy(p, separator, separator_length);
-      line.used = static_cast<std::size_t>(p + separator_length - line.text.data());
+      trace.used = static_cast<std::size_t>(p + separator_length - trace.text.data());
     }
-    *line.room_for(1) = '\n';
-    ++line.used;
+    trace.end_line(trace.room_for(1));
 
     unsigned char* const row_pixels = pixels + i * w * d;
     const double right_edge = static_cast<double>(w - 1);
@@ -248,7 +264,7 @@ void fill_polygon(Fl_RGB_Image* image, const int* vertices, unsigned count, std:
 
   ActiveEdges active(edges);
   std::vector<Crossing> crossings;
-  Line line;
+  Trace trace;
   for (std::size_t i = 0; i < h; ++i) {
     const double y = static_cast<double>(i);
     crossings.clear();
@@ -260,9 +276,7 @@ void fill_polygon(Fl_RGB_Image* image, const int* vertices, unsigned count, std:
       crossings.push_back(crossing_at(x, crossings.size()));
     }
     if (crossings.size() < 2) continue;
-    line.used = 0;
-    painter.row(i, crossings.data(), crossings.data() + crossings.size(), line);
-    std::fwrite(line.text.data(), 1, line.used, stdout);
+    painter.row(i, crossings.data(), crossings.data() + crossings.size(), trace);
   }
   image->uncache();
 }

@@ -72,6 +72,14 @@ std::vector<double> values() {
     v.push_back(k / 8.0 + 0.0);
     v.push_back(k * 1000.0 + k / 200.0);
   }
+  // Every whole part up to past four digits, with ties and a fraction that
+  // carries into the units.
+  for (int whole = 0; whole <= 10001; ++whole) {
+    v.push_back(whole + 0.125);
+    v.push_back(-(whole + 0.625));
+    v.push_back(whole + 0.995);
+    v.push_back(whole + 0.005);
+  }
   std::mt19937_64 random(7);
   for (int i = 0; i < 200000; ++i) {
     // Any bit pattern of a finite double whose magnitude is below 2^60.
