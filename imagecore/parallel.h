@@ -43,6 +43,30 @@ void parallel_blocks(std::size_t n, const Body& body) {
   if (failure) std::rethrow_exception(failure);
 }
 
+// Calls body(first, last) for the pieces of `piece` items (the last may be
+// shorter) that make up 0 .. n-1, each piece taken by whichever thread is
+// free next. For work whose items are independent: a thread whose core is
+// slowed by other load, or is a slower kind of core, then does fewer pieces
+// instead of holding up the rest, as it does with one fixed block. The
+// pieces depend only on n and piece. Exceptions are handled as by
+// parallel_blocks.
+template <class Body>
+void parallel_pieces(std::size_t n, std::size_t piece, const Body& body) {
+  if (n == 0 || piece == 0) return;
+  const std::size_t pieces = n / piece + (n % piece != 0);
+  std::exception_ptr failure;
+#pragma omp parallel for schedule(dynamic, 1)
+  for (std::size_t k = 0; k < pieces; ++k) {
+    try {
+      body(k * piece, k + 1 < pieces ? (k + 1) * piece : n);
+    } catch (...) {
+#pragma omp critical(imagecore_parallel_failure)
+      if (!failure) failure = std::current_exception();
+    }
+  }
+  if (failure) std::rethrow_exception(failure);
+}
+
 // Below this many bytes of pixels, a job's parallel loops cost more in
 // waking and waiting for threads than they save. Measured with the frosted
 // strip's rebuild (brightness, lines and blur on W x 50 RGB pixels,

@@ -177,6 +177,11 @@ template <int D>
 // read past it.
 constexpr std::size_t row_group = 4;
 
+// The rows a thread takes at a time: whole groups, and enough of them that
+// a piece's setup (its scratch, the source rows it widens first) is small
+// beside its work, while a picture still makes dozens of pieces to share.
+constexpr std::size_t rows_per_piece = 8 * row_group;
+
 // Four sums made bytes as to_byte makes each: the same comparisons with
 // the same operands in the same order, so a sum that is not a number still
 // gives 0.
@@ -249,8 +254,13 @@ template <int D>
 // `last` says the pixel may end its buffer; then lane 3 is 0.
 template <int D, bool last>
 [[gnu::always_inline]] inline void widen(const unsigned char* p, v4d& out) {
-  int bytes = 0;
-  std::memcpy(&bytes, p, last ? D : 4);
+  int bytes;
+  if (last && D == 3)
+    // Put together from single bytes: a three-byte copy into a word would
+    // make the word's read wait for the copy to reach memory.
+    bytes = p[0] | p[1] << 8 | p[2] << 16;
+  else
+    std::memcpy(&bytes, p, 4);
   const __m128i zero = _mm_setzero_si128();
   const __m128i words = _mm_unpacklo_epi8(_mm_cvtsi32_si128(bytes), zero);
   out = __builtin_convertvector(reinterpret_cast<v4i>(_mm_unpacklo_epi16(words, zero)), v4d);
@@ -467,7 +477,7 @@ template <int D>
   if (job.direct) {
     for (std::size_t y0 = first; y0 < end; y0 += row_group) {
       const std::size_t group = std::min(row_group, end - y0);
-      // Four-byte reads of an RGB pixel could run past the block's last row,
+      // Four-byte reads of an RGB pixel could run past the piece's last row,
       // into the end of the buffer or a row another thread is writing.
       if (D == 3 && y0 + group == end)
         direct_group<D, true>(job, y0, group);
@@ -702,7 +712,7 @@ void ResizeEngine::horizontal_pass(const unsigned char* src, unsigned rows, unsi
   const HorizontalJob job =
       horizontal_job(table, src, rows, src_width, depth, dst, dst_width, {single_channel, channel});
   const auto rows_of = imagecore::use_avx2() ? horizontal_avx2 : horizontal_plain;
-  imagecore::parallel_blocks(rows,
+  imagecore::parallel_pieces(rows, rows_per_piece,
                              [&](std::size_t first, std::size_t end) { rows_of(job, first, end); });
 }
 
@@ -712,7 +722,7 @@ void ResizeEngine::vertical_pass(const unsigned char* src, unsigned width, unsig
   if (depth != 3 && depth != 4) return;
   const VerticalJob job = vertical_job(table, src, width, depth, dst, {single_channel, channel});
   const auto rows_of = imagecore::use_avx2() ? vertical_avx2 : vertical_plain;
-  imagecore::parallel_blocks(dst_height,
+  imagecore::parallel_pieces(dst_height, rows_per_piece,
                              [&](std::size_t first, std::size_t end) { rows_of(job, first, end); });
 }
 
@@ -731,9 +741,9 @@ void ResizeEngine::vertical_then_horizontal(const unsigned char* src, unsigned s
   const auto down_rows = avx2 ? vertical_avx2 : vertical_plain;
   const auto across_rows = avx2 ? horizontal_avx2 : horizontal_plain;
   // A row of the heightened image is read only by the same row of the
-  // result, so each thread's block goes through both passes with no wait
-  // for the other threads between them.
-  imagecore::parallel_blocks(dst_height, [&](std::size_t first, std::size_t end) {
+  // result, so each piece goes through both passes with no wait for the
+  // other threads between them.
+  imagecore::parallel_pieces(dst_height, rows_per_piece, [&](std::size_t first, std::size_t end) {
     down_rows(down, first, end);
     across_rows(across, first, end);
   });

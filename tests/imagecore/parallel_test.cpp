@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <algorithm>
 #include <new>
 #include <stdexcept>
 #include <utility>
@@ -61,6 +62,34 @@ TEST(ParallelBlocks, AnExceptionInAWorkerIsThrownOnTheCaller) {
                                          if (i == 0) throw std::runtime_error("first block");
                                        }),
                std::runtime_error);
+}
+
+// Pieces cover every item once, in fixed places whatever the thread count,
+// the last one shorter; an exception reaches the caller as with blocks.
+TEST(ParallelPieces, FixedPiecesCoverEveryItemOnce) {
+  for (int count : {1, 2, 3}) {
+    ThreadCount threads(count);
+    std::vector<int> seen(10, 0);
+    std::vector<std::pair<std::size_t, std::size_t>> pieces;
+    imagecore::parallel_pieces(10, 4, [&](std::size_t first, std::size_t last) {
+#pragma omp critical(parallel_pieces_test)
+      pieces.emplace_back(first, last);
+      for (std::size_t i = first; i < last; ++i) ++seen[i];
+    });
+    std::sort(pieces.begin(), pieces.end());
+    EXPECT_EQ(pieces, (std::vector<std::pair<std::size_t, std::size_t>>{{0, 4}, {4, 8}, {8, 10}}));
+    EXPECT_EQ(seen, std::vector<int>(10, 1));
+  }
+  int calls = 0;
+  imagecore::parallel_pieces(0, 4, [&](std::size_t, std::size_t) { ++calls; });
+  imagecore::parallel_pieces(5, 0, [&](std::size_t, std::size_t) { ++calls; });
+  EXPECT_EQ(calls, 0);
+  ThreadCount threads(2);
+  EXPECT_THROW(imagecore::parallel_pieces(9, 2,
+                                          [](std::size_t first, std::size_t) {
+                                            if (first == 6) throw std::bad_alloc();
+                                          }),
+               std::bad_alloc);
 }
 
 // A job below the size where threads pay runs its loops on the calling

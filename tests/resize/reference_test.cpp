@@ -130,9 +130,13 @@ TEST_P(PassesAgainstReference, WriteEveryByteAndNothingMore) {
   }
 }
 
+// 41 x 70 -> 5 x 67 and 13 x 40 -> 40 x 101 run to more rows than threads
+// take at a time, ending on a shorter piece: each piece's last group of rows
+// reads its last source pixel without running into the next piece's rows.
 std::vector<Case> pass_cases() {
-  const unsigned sizes[][4] = {{7, 5, 3, 2},  {7, 5, 17, 11}, {1, 1, 4, 3},      {41, 9, 5, 3},
-                               {40, 7, 9, 7}, {3, 40, 1, 9},  {9000, 2, 9100, 3}};
+  const unsigned sizes[][4] = {{7, 5, 3, 2},       {7, 5, 17, 11},  {1, 1, 4, 3},
+                               {41, 9, 5, 3},      {40, 7, 9, 7},   {3, 40, 1, 9},
+                               {9000, 2, 9100, 3}, {41, 70, 5, 67}, {13, 40, 40, 101}};
   return every_filter_and_depth(sizes);
 }
 
