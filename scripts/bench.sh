@@ -12,14 +12,20 @@ cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLMERE_BENCH=
 ninja -C build/bench quillmere_bench time_to_picture
 data=build/bench/data
 /usr/bin/python3 bench/make_bench_data.py "$data"
+# On one thread, ours and the peers run on the same core: where cores differ
+# in speed (hybrid processors, or virtual ones beside a busy neighbour) they
+# could otherwise be timed on different ones.
+core=$(taskset -pc $$ | sed 's/.*: //; s/[,-].*//')
 # The intake case opens the program's window, so each run gets its own display.
 for threads in 1 2; do
   out=build/bench/results_$threads.json
+  pin=()
+  if [[ $threads == 1 ]]; then pin=(taskset -c "$core"); fi
   OMP_NUM_THREADS=$threads QUILLMERE_BENCH_DATA="$PWD/$data" \
-    xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
+    xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "${pin[@]}" \
     build/bench/bench/quillmere_bench --benchmark_out="$out" --benchmark_out_format=json \
     --benchmark_min_time=0.5 --benchmark_repetitions=5 --benchmark_display_aggregates_only=true "$@"
-  /usr/bin/python3 bench/compare.py "$out" "$data" "$threads"
+  "${pin[@]}" /usr/bin/python3 bench/compare.py "$out" "$data" "$threads"
 done
 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" /usr/bin/python3 bench/time_to_picture.py \
   build/bench/bench/time_to_picture "$data/grainy.jpg" "$data/grainy_mirrored.jpg"
