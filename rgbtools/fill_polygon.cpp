@@ -147,6 +147,7 @@ struct Trace {
   ~Trace() { flush(); }
 
   void flush() {
+    if (used == 0) return;
     std::fwrite(text.data(), 1, used, stdout);
     used = 0;
   }
