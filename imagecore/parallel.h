@@ -1,7 +1,8 @@
 #pragma once
 // The one place where pixel loops are spread over threads. Every operation
-// hands it a body; the split is the static schedule, so each thread gets one
-// contiguous block and results never depend on the thread count.
+// hands it a body; the split is either the static schedule, each thread one
+// contiguous block, or fixed pieces taken by whichever thread is free. Either
+// way results never depend on the thread count.
 
 #include <omp.h>
 

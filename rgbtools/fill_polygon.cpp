@@ -8,10 +8,10 @@
 // the same crossings in the same order as a pass over all vertices would.
 //
 // The rows run on the calling thread: the trace must come out row by row,
-// and the per-row buffers stay small and are reused. Parallel bands would
-// need a buffer for the whole trace, or a parallel step every few rows, with
-// the other threads idle between them; on a busy machine they spend more
-// than they save.
+// and the buffers are reused from row to row. Parallel bands would need a
+// buffer for the whole trace, or a parallel step every few rows, with the
+// other threads idle between them; on a busy machine they spend more than
+// they save.
 
 #include <FL/Fl_RGB_Image.H>
 
