@@ -348,18 +348,42 @@ template <int D>
   flush(pending, job, y0, group);
 }
 
+[[gnu::always_inline]] inline __m128i load_sixteen(const unsigned char* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+// Sixteen bytes as four times four doubles.
+[[gnu::always_inline]] inline void widen_sixteen(__m128i bytes, v4d out[4]) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i lo = _mm_unpacklo_epi8(bytes, zero), hi = _mm_unpackhi_epi8(bytes, zero);
+  const __m128i words[4] = {_mm_unpacklo_epi16(lo, zero), _mm_unpackhi_epi16(lo, zero),
+                            _mm_unpacklo_epi16(hi, zero), _mm_unpackhi_epi16(hi, zero)};
+  for (int q = 0; q < 4; ++q)
+    out[q] = __builtin_convertvector(reinterpret_cast<v4i>(words[q]), v4d);
+}
+
+// Stores the first n <= 16 bytes of `bytes` at out.
+[[gnu::always_inline]] inline void store_up_to_sixteen(unsigned char* out, __m128i bytes,
+                                                       std::size_t n) {
+  if (n == 16) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
+  } else {
+    unsigned char part[16];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(part), bytes);
+    std::memcpy(out, part, n);
+  }
+}
+
 // The group's four rows, bytes first .. end-1, widened across the rows: lane
 // r of out[j - first] is byte j of row r. Each sum then runs over one output
 // byte of all four rows at once, every lane a channel the output uses, and
 // each weight is taken once for all of a pixel's channels.
 [[gnu::always_inline]] inline void widen_across_rows(const unsigned char* const row[row_group],
                                                      std::size_t first, std::size_t end, v4d* out) {
-  const __m128i zero = _mm_setzero_si128();
   std::size_t j = first;
   for (; j + 16 <= end; j += 16) {
     __m128i bytes[row_group];
-    for (std::size_t r = 0; r < row_group; ++r)
-      bytes[r] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row[r] + j));
+    for (std::size_t r = 0; r < row_group; ++r) bytes[r] = load_sixteen(row[r] + j);
     const __m128i pairs[4] = {
         _mm_unpacklo_epi8(bytes[0], bytes[1]), _mm_unpacklo_epi8(bytes[2], bytes[3]),
         _mm_unpackhi_epi8(bytes[0], bytes[1]), _mm_unpackhi_epi8(bytes[2], bytes[3])};
@@ -368,15 +392,7 @@ template <int D>
     const __m128i quads[4] = {
         _mm_unpacklo_epi16(pairs[0], pairs[1]), _mm_unpackhi_epi16(pairs[0], pairs[1]),
         _mm_unpacklo_epi16(pairs[2], pairs[3]), _mm_unpackhi_epi16(pairs[2], pairs[3])};
-    v4d* at = out + (j - first);
-    for (int q = 0; q < 4; ++q) {
-      const __m128i lo = _mm_unpacklo_epi8(quads[q], zero);
-      const __m128i hi = _mm_unpackhi_epi8(quads[q], zero);
-      const __m128i words[4] = {_mm_unpacklo_epi16(lo, zero), _mm_unpackhi_epi16(lo, zero),
-                                _mm_unpacklo_epi16(hi, zero), _mm_unpackhi_epi16(hi, zero)};
-      for (int k = 0; k < 4; ++k)
-        at[4 * q + k] = __builtin_convertvector(reinterpret_cast<v4i>(words[k]), v4d);
-    }
+    for (int q = 0; q < 4; ++q) widen_sixteen(quads[q], out + (j - first) + 4 * q);
   }
   for (; j < end; ++j)
     out[j - first] =
@@ -410,16 +426,8 @@ template <int D>
     rows[2][g] = _mm_unpacklo_epi64(ab_hi, cd_hi);
     rows[3][g] = _mm_unpackhi_epi64(ab_hi, cd_hi);
   }
-  for (std::size_t r = 0; r < group; ++r) {
-    const __m128i bytes = saturated(rows[r][0], rows[r][1], rows[r][2], rows[r][3]);
-    if (n == 16) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out[r] + at), bytes);
-    } else {
-      unsigned char part[16];
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(part), bytes);
-      std::memcpy(out[r] + at, part, n);
-    }
-  }
+  for (std::size_t r = 0; r < group; ++r)
+    store_up_to_sixteen(out[r] + at, saturated(rows[r][0], rows[r][1], rows[r][2], rows[r][3]), n);
 }
 
 // One output pixel of the group's rows from `taps` taps (0: the span's
@@ -544,25 +552,14 @@ constexpr int short_span = 4;
 constexpr std::size_t strip_bytes = 1024;
 constexpr std::size_t strip_slots = 8;
 
-// Sixteen bytes as four times four doubles.
-[[gnu::always_inline]] inline void widen_sixteen(const unsigned char* p, v4d out[4]) {
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  const __m128i lo = _mm_unpacklo_epi8(bytes, zero), hi = _mm_unpackhi_epi8(bytes, zero);
-  const __m128i words[4] = {_mm_unpacklo_epi16(lo, zero), _mm_unpackhi_epi16(lo, zero),
-                            _mm_unpacklo_epi16(hi, zero), _mm_unpackhi_epi16(hi, zero)};
-  for (int q = 0; q < 4; ++q)
-    out[q] = __builtin_convertvector(reinterpret_cast<v4i>(words[q]), v4d);
-}
-
 // A strip of len bytes widened, padded with zeros to a whole sixteen.
 [[gnu::always_inline]] inline void widen_strip(const unsigned char* p, std::size_t len, v4d* out) {
   std::size_t j = 0;
-  for (; j + 16 <= len; j += 16) widen_sixteen(p + j, out + j / 4);
+  for (; j + 16 <= len; j += 16) widen_sixteen(load_sixteen(p + j), out + j / 4);
   if (j < len) {
     unsigned char rest[16] = {};
     std::memcpy(rest, p + j, len - j);
-    widen_sixteen(rest, out + j / 4);
+    widen_sixteen(load_sixteen(rest), out + j / 4);
   }
 }
 
@@ -581,14 +578,8 @@ template <int n>
       const v4i whole = truncated(sum);
       std::memcpy(&ints[q], &whole, sizeof whole);
     }
-    const __m128i bytes = saturated(ints[0], ints[1], ints[2], ints[3]);
-    if (j + 16 <= len) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j), bytes);
-    } else {
-      unsigned char part[16];
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(part), bytes);
-      std::memcpy(out + j, part, len - j);
-    }
+    store_up_to_sixteen(out + j, saturated(ints[0], ints[1], ints[2], ints[3]),
+                        std::min<std::size_t>(16, len - j));
   }
 }
 
