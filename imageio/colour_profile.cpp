@@ -242,9 +242,10 @@ namespace {
 
 typedef std::int32_t v4i __attribute__((vector_size(16)));
 
-// One pixel's three shares summed as one vector, rounded to 1.14 and held to 0 .. 1 before
-// the look-up back to sRGB. The tables are read through locals: the output
-// bytes could otherwise alias them, and every pixel would reload them.
+// One pixel's three shares summed as one vector, rounded to 1.14 and held
+// to 0 .. 1 before the look-up back to sRGB. The tables are read through
+// locals: the output bytes could otherwise alias them, and every pixel
+// would reload them.
 template <unsigned stride>
 [[gnu::always_inline]] inline void matrix_pixels(const SrgbTransform::MatrixPath& m,
                                                  const unsigned char* in, unsigned char* out,
@@ -267,20 +268,23 @@ template <unsigned stride>
   }
 }
 
-void matrix_plain(const SrgbTransform::MatrixPath& m, const unsigned char* in, unsigned char* out,
-                  std::uint32_t count) {
+[[gnu::always_inline]] inline void matrix_path(const SrgbTransform::MatrixPath& m,
+                                               const unsigned char* in, unsigned char* out,
+                                               std::uint32_t count) {
   if (m.stride == rgba_channels)
     matrix_pixels<rgba_channels>(m, in, out, count);
   else
     matrix_pixels<rgb_channels>(m, in, out, count);
 }
 
+void matrix_plain(const SrgbTransform::MatrixPath& m, const unsigned char* in, unsigned char* out,
+                  std::uint32_t count) {
+  matrix_path(m, in, out, count);
+}
+
 QUILLMERE_AVX2 void matrix_avx2(const SrgbTransform::MatrixPath& m, const unsigned char* in,
                                 unsigned char* out, std::uint32_t count) {
-  if (m.stride == rgba_channels)
-    matrix_pixels<rgba_channels>(m, in, out, count);
-  else
-    matrix_pixels<rgb_channels>(m, in, out, count);
+  matrix_path(m, in, out, count);
 }
 
 }  // namespace
